@@ -1,0 +1,2 @@
+// Program entry of the dir-file tool.
+int main() { return 1; }

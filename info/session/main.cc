@@ -1,0 +1,2 @@
+// Program entry of the reader.
+int main() { return 1; }
