@@ -1,0 +1,131 @@
+// Documents as loaded: file buffers with their tag tables, node records, and the lookup of a
+// named node in a named document (tag table, split documents, anchors, position correction).
+#pragma once
+
+#include <sys/stat.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+// Node and file flags: one bit set shared by node::flags and file_buffer::flags.
+constexpr int flag_tag_table = 0x01;          // found through / file has a tag table
+constexpr int flag_tags_indirect = 0x02;      // from a split document / tag table lists subfiles
+constexpr int flag_position_corrected = 0x04; // node not found at its tag-table offset
+constexpr int flag_compressed = 0x08;         // file was decompressed when read
+constexpr int flag_internal = 0x10;           // made by the program
+constexpr int flag_keep_contents = 0x20;      // buffer text never collected or re-read
+constexpr int flag_man_page = 0x40;           // man page / the "*manpages*" buffer
+constexpr int flag_from_anchor = 0x80;        // node reached through an anchor
+
+// The text of a file as read, shared between its buffer and every node that points into it,
+// so that nodes stay valid after the buffer's text is collected or the file is read again.
+// `bytes` is NUL-terminated (std::string keeps the terminator).
+struct buffer_text {
+  std::string bytes;
+  // Where bytes were removed while reading (CR LF conversion, image tags): sorted by the
+  // offset in the stored file; each pair is {stored offset just past the removed run,
+  // total bytes removed up to there}. Empty when nothing was removed.
+  std::vector<std::pair<long, long>> removed;
+};
+
+// One node as the reader shows it. The record belongs to its holder; `text` points into
+// `contents` (file nodes) or into text the holder keeps alive through `contents`.
+struct node {
+  std::string source_path;  // (sub)file holding the node; "" for built nodes
+  std::string split_parent; // main file of a split document; empty when none
+  std::string name;
+  char *text = nullptr; // first byte of the node (the byte after its separator)
+  long length = 0;      // up to the next form feed or unit separator, or the end of the file
+  long initial_point = 0;
+  long body_start = 0; // first byte after the header line (and one empty line after it)
+  int flags = 0;
+  std::shared_ptr<buffer_text> contents; // keeps `text` alive; may be null for built nodes
+};
+
+// One entry of a tag table, owned by its file buffer.
+struct tag_entry {
+  const char *file_path = nullptr; // not owned: the buffer's full_path or one of subfile_paths
+  std::string name;
+  long offset = 0;  // offset of the node's separator in file_path's text
+  long length = -1; // -1 still to be found, 0 anchor, else the node's length
+  // Whether `offset` already counts bytes of the text as read (after CR LF conversion and
+  // image-tag expansion) rather than bytes as stored in the file.
+  bool offset_translated = false;
+};
+
+// One document file (or one subfile of a split document) as read.
+struct file_buffer {
+  std::string requested_name;
+  std::string full_path;
+  struct stat status {};
+  std::shared_ptr<buffer_text> contents; // null while collected
+  char *text = nullptr;                  // contents->bytes.data(), or null while collected
+  long text_length = 0;
+  std::vector<std::string> subfile_paths; // split documents, in indirect-table order
+  std::vector<tag_entry> tags;            // the tag table in file order; empty when none
+  int flags = 0;
+
+  // Lookup of tags by name: the index of the first tag of each name. Built on first use,
+  // dropped whenever the tag table is rebuilt.
+  std::unordered_map<std::string_view, size_t> tag_index;
+  bool tag_index_built = false;
+};
+
+// Every file buffer loaded, in load order.
+extern std::vector<std::unique_ptr<file_buffer>> info_loaded_files;
+
+// The message for the file that the last info_get_node failed to read; none otherwise.
+extern std::optional<std::string> info_recent_file_error;
+
+// Set by --strict-node-location: a node must stand exactly at its tag-table offset.
+extern int strict_node_location_p;
+
+// A node of a document: `nodename` may be a whole "(file)node" specification; `mode` is the
+// node-name parse mode. Null when there is none (info_recent_file_error tells file errors).
+std::unique_ptr<node> info_get_node(const char *filename, const char *nodename, int mode = 0);
+// A node of a loaded buffer; "*" is the whole file; null name means "Top".
+std::unique_ptr<node> info_get_node_of_file_buffer(const char *nodename, file_buffer *fb);
+
+// The loaded or newly loaded buffer of a file with its tag table; null with
+// filesys_error_number set.
+file_buffer *info_find_file(const char *filename);
+file_buffer *info_find_file_internal(const char *filename, int get_tags);
+// Read a file into a new buffer, not yet remembered.
+std::unique_ptr<file_buffer> info_load_file_internal(const char *filename, int get_tags);
+std::unique_ptr<file_buffer> info_load_file(const char *filename);
+
+// (Re)build the tag table of a buffer from its text.
+void build_tags_and_nodes(file_buffer *fb);
+std::unique_ptr<file_buffer> make_file_buffer();
+// Append a buffer to info_loaded_files; returns it.
+file_buffer *remember_info_file(std::unique_ptr<file_buffer> fb);
+// Forget the first buffer whose requested name or full path is `filename`.
+void forget_info_file(const char *filename);
+// Forget this very buffer (by identity). Nodes that point into its text stay valid.
+void forget_info_file(file_buffer *fb);
+void free_file_buffer_tags(file_buffer *fb);
+void free_info_tag(tag_entry *tag);
+// Read again the text of a collected buffer; false when it cannot be read.
+bool info_reload_file_buffer_contents(file_buffer *fb);
+
+std::unique_ptr<node> info_node_of_file_buffer_tags(file_buffer *fb, const char *nodename);
+std::unique_ptr<node> find_node_of_anchor(file_buffer *fb, tag_entry *tag);
+// Locate the separator of `n` (whose text is at its tag offset) within [text - min, text + max);
+// returns the separator's address or null.
+char *adjust_nodestart(node *n, long min, long max);
+void node_set_body_start(node *n);
+// Build the tags by scanning every node separator of the text.
+void get_nodes_of_info_file(file_buffer *fb);
+
+// The first tag named `nodename` exactly (the same as the first match in list order), or null.
+tag_entry *info_tag_of_name(file_buffer *fb, std::string_view nodename);
+
+// Man pages come as nodes through these hooks, installed by the module that makes them; while
+// they are null a file that is not found is simply not found.
+extern std::unique_ptr<node> (*make_manpage_node_hook)(const char *filename);
+extern file_buffer *(*create_manpage_file_buffer_hook)();
+extern std::unique_ptr<node> (*get_manpage_node_hook)(file_buffer *fb, const char *nodename);
