@@ -1,0 +1,362 @@
+// Node specifications, header pointers, menus and cross references, and the
+// screen form of control and high bytes.
+#include "info/document/info-utils.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
+
+#include "info/document/nodes.h"
+
+std::optional<std::string> info_parsed_filename;
+std::optional<std::string> info_parsed_nodename;
+int info_parsed_line_number = 0;
+
+int ISO_Latin_p = 1;
+
+window *(*info_find_window_hook)(info_window_test test, const void *closure) = nullptr;
+reference_list (*info_manpage_xrefs_hook)(const node *n) = nullptr;
+
+namespace {
+
+bool is_blank(char c) {
+  return c == ' ' || c == '\t';
+}
+
+// The end of the node that `text + from` lies in: the next unit separator,
+// form feed or NUL. Node lengths stop at the first two, buffers end with the
+// third, so a scan bounded here never leaves the node.
+size_t node_limit(const char *text, size_t from) {
+  size_t i = from;
+  while (text[i] != '\0' && text[i] != '\037' && text[i] != '\f')
+    i++;
+  return i;
+}
+
+// Reads the number of a "(line N)" part (after "(line "), with the usual base
+// prefixes, up to the closing parenthesis or the end of the view.
+int parse_line_number(std::string_view digits) {
+  size_t close = digits.find(')');
+  std::string copy(digits.substr(0, close));
+  errno = 0;
+  long value = std::strtol(copy.c_str(), nullptr, 0);
+  if (value > INT_MAX) return INT_MAX;
+  if (value < INT_MIN) return INT_MIN;
+  return static_cast<int>(value);
+}
+
+// Common parser of menu items (marker "\n* ") and cross references ("*Note").
+reference_list info_references_internal(bool menu, const search_binding *binding) {
+  reference_list list;
+  const char *text = binding->text;
+  if (!text) return list;
+  const std::string_view marker = menu ? "\n* " : "*Note";
+  const int64_t lo = std::min(binding->start, binding->end);
+  const int64_t hi = std::max(binding->start, binding->end);
+  // Labels and targets may run past the range, but not past the node.
+  const auto limit = static_cast<int64_t>(node_limit(text, static_cast<size_t>(hi)));
+
+  search_binding b;
+  b.text = text;
+  b.start = lo;
+  b.end = hi;
+  b.flags = search_fold_case | search_skip_match;
+
+  for (;;) {
+    int64_t p;
+    if (search_forward(marker, &b, &p) != search_found) break;
+    while (p < limit && is_blank(text[p]))
+      p++;
+    const int64_t label_start = p;
+    b.start = label_start; // the next search starts at this label
+
+    // The colon that ends the label: in this line, or for a cross reference
+    // in the line after it.
+    auto find_colon = [&](int64_t from, int64_t *stop) -> int64_t {
+      int64_t i = from;
+      while (i < limit && text[i] != '\n') {
+        if (text[i] == ':') return i;
+        i++;
+      }
+      *stop = i;
+      return -1;
+    };
+    int64_t stop = 0;
+    int64_t colon = find_colon(label_start, &stop);
+    if (colon < 0 && !menu && stop < limit && text[stop] == '\n')
+      colon = find_colon(stop + 1, &stop);
+    if (colon < 0) continue;
+
+    auto ref = std::make_unique<reference>();
+    ref->label.assign(text + label_start, static_cast<size_t>(colon - label_start));
+    canonicalize_whitespace(ref->label);
+    ref->start = static_cast<long>(label_start);
+    ref->end = static_cast<long>(colon + 1);
+    ref->target_line = 0;
+
+    if (colon + 1 < limit && text[colon + 1] == ':') {
+      ref->target_node = ref->label;
+    } else {
+      int64_t q = colon + 1;
+      while (q < limit && (is_blank(text[q]) || text[q] == '\n'))
+        q++;
+      info_parse_node(std::string_view(text + q, static_cast<size_t>(limit - q)),
+                      menu ? parse_node_default : parse_node_newlines);
+      ref->target_file = info_parsed_filename;
+      ref->target_node = info_parsed_nodename;
+      ref->target_line = info_parsed_line_number;
+    }
+    list.push_back(std::move(ref));
+  }
+  return list;
+}
+
+bool test_internal_named(const node *n, const void *closure) {
+  return n && (n->flags & flag_internal) && n->name == static_cast<const char *>(closure);
+}
+
+bool test_same_node(const node *n, const void *closure) {
+  return n && n == static_cast<const node *>(closure);
+}
+
+std::string the_rep;
+
+} // namespace
+
+void info_parse_node(std::string_view spec, int mode) {
+  info_parsed_filename.reset();
+  info_parsed_nodename.reset();
+  info_parsed_line_number = 0;
+
+  // The spec ends at its first NUL, as a C string would.
+  spec = spec.substr(0, strnlen(spec.data(), spec.size()));
+  if (spec.empty()) return;
+
+  size_t i = 0;
+  const size_t n = spec.size();
+  while (i < n && is_blank(spec[i]))
+    i++;
+
+  if (i < n && spec[i] == '(') {
+    size_t begin = i + 1;
+    size_t j = begin;
+    int depth = 0;
+    size_t first_inner_close = std::string_view::npos;
+    size_t close = std::string_view::npos;
+    for (; j < n; j++) {
+      if (spec[j] == '(') {
+        depth++;
+      } else if (spec[j] == ')') {
+        if (depth == 0) {
+          close = j;
+          break;
+        }
+        depth--;
+        if (first_inner_close == std::string_view::npos) first_inner_close = j;
+      }
+    }
+    if (close == std::string_view::npos) close = first_inner_close;
+    size_t file_end = close == std::string_view::npos ? n : close;
+    // An empty "()" names no file.
+    if (file_end > begin) info_parsed_filename.emplace(spec.substr(begin, file_end - begin));
+    i = close == std::string_view::npos ? n : close + 1;
+  }
+
+  const long name_len = skip_node_characters(spec.data() + i, n - i, mode);
+  std::string name(spec.substr(i, static_cast<size_t>(name_len)));
+  canonicalize_whitespace(name);
+  if (!name.empty()) info_parsed_nodename = std::move(name);
+  i += static_cast<size_t>(name_len);
+
+  // A "(line N)" part may follow, after the byte that ended the name, blanks
+  // and at most one newline.
+  if (i < n) i++;
+  while (i < n && is_blank(spec[i]))
+    i++;
+  if (i < n && spec[i] == '\n') {
+    i++;
+    while (i < n && is_blank(spec[i]))
+      i++;
+  }
+  constexpr std::string_view line_key = "(line ";
+  if (spec.substr(i, line_key.size()) == line_key)
+    info_parsed_line_number = parse_line_number(spec.substr(i + line_key.size()));
+}
+
+void info_parse_node(const char *spec, int mode) {
+  info_parse_node(spec ? std::string_view(spec) : std::string_view(), mode);
+}
+
+void info_parse_label(const char *label, const node *n) {
+  info_parsed_filename.reset();
+  info_parsed_nodename.reset();
+  if (!n || !n->text) return;
+  // The first line of the node, never past its end.
+  const char *text = n->text;
+  long line = 0;
+  while (line < n->length && text[line] != '\n' && text[line] != '\0')
+    line++;
+  search_binding b;
+  b.text = text;
+  b.start = 0;
+  b.end = line;
+  b.flags = search_fold_case | search_skip_match;
+  int64_t off;
+  if (search_forward(label, &b, &off) != search_found) return;
+  while (off < n->length && is_blank(text[off]))
+    off++;
+  info_parse_node(std::string_view(text + off, static_cast<size_t>(n->length - off)),
+                  parse_node_default);
+}
+
+reference_list info_menu_of_node(const node *n) {
+  if (!n || !n->text) return {};
+  search_binding b;
+  b.text = n->text;
+  b.start = 0;
+  b.end = n->length;
+  b.flags = search_fold_case;
+  int64_t at;
+  if (search_forward("\n* Menu:", &b, &at) != search_found) return {};
+  // Start at the newline that ends the "* Menu:" line, so that an item on the
+  // very next line is found.
+  int64_t nl = at + 1;
+  while (nl < n->length && n->text[nl] != '\n')
+    nl++;
+  b.start = nl;
+  b.end = n->length;
+  b.flags = 0;
+  return info_menu_items(&b);
+}
+
+reference_list info_xrefs_of_node(const node *n) {
+  if (!n) return {};
+  if (n->flags & flag_man_page)
+    return info_manpage_xrefs_hook ? info_manpage_xrefs_hook(n) : reference_list();
+  if (!n->text) return {};
+  search_binding b;
+  b.text = n->text;
+  b.start = 0;
+  b.end = n->length;
+  b.flags = 0;
+  return info_xrefs(&b);
+}
+
+reference_list info_menu_items(const search_binding *binding) {
+  return info_references_internal(true, binding);
+}
+
+reference_list info_xrefs(const search_binding *binding) {
+  return info_references_internal(false, binding);
+}
+
+reference *info_get_labeled_reference(std::string_view label, const reference_list &list) {
+  for (const auto &r : list)
+    if (r && r->label == label) return r.get();
+  return nullptr;
+}
+
+reference_list info_concatenate_references(reference_list a, reference_list b) {
+  if (a.empty()) return b;
+  if (b.empty()) return a;
+  a.insert(a.end(), std::make_move_iterator(b.begin()), std::make_move_iterator(b.end()));
+  return a;
+}
+
+std::unique_ptr<reference> info_copy_reference(const reference &r) {
+  return std::make_unique<reference>(r);
+}
+
+void info_free_references(reference_list &list) {
+  list.clear();
+  list.shrink_to_fit();
+}
+
+void canonicalize_whitespace(std::string &string) {
+  std::string out;
+  out.reserve(string.size());
+  bool pending = false;
+  for (char c : string) {
+    if (c == ' ' || c == '\t' || c == '\n') {
+      pending = !out.empty();
+      continue;
+    }
+    if (pending) out += ' ';
+    pending = false;
+    out += c;
+  }
+  string = std::move(out);
+}
+
+void canonicalize_whitespace(char *string) {
+  if (!string) return;
+  std::string copy(string);
+  canonicalize_whitespace(copy);
+  std::memcpy(string, copy.c_str(), copy.size() + 1);
+}
+
+const char *printed_representation(const char *bytes, size_t count, size_t column, size_t *length) {
+  the_rep.clear();
+  for (size_t i = 0; i < count; i++) {
+    const auto c = static_cast<unsigned char>(bytes[i]);
+    if (c == '\t') {
+      the_rep.append(8 - column % 8, ' ');
+    } else if (c == '\n' || c == '\r') {
+      the_rep += static_cast<char>(c);
+    } else if (c < 0x20) {
+      // ESC too: only colour sequences reach the terminal raw, and the
+      // layout recognises those before asking here.
+      the_rep += '^';
+      the_rep += static_cast<char>(c | 0x40);
+    } else if (c == 0x7f) {
+      the_rep += "^?";
+    } else if (c >= 0x80) {
+      // 0x80-0x9F are control codes to many terminals, and the high bytes of
+      // an unprintable or malformed character of several bytes could be put
+      // together by the terminal into one; all of those show in octal.
+      if (ISO_Latin_p && c >= 0xa0 && count == 1) {
+        the_rep += static_cast<char>(c);
+      } else {
+        char octal[8];
+        std::snprintf(octal, sizeof octal, "\\%o", c);
+        the_rep += octal;
+      }
+    } else {
+      the_rep += static_cast<char>(c);
+    }
+  }
+  if (length) *length = the_rep.size();
+  return the_rep.c_str();
+}
+
+const char *filename_non_directory(const char *path) {
+  const char *slash = std::strrchr(path, '/');
+  return slash ? slash + 1 : path;
+}
+
+int internal_info_node_p(const node *n) {
+  return n && (n->flags & flag_internal) ? 1 : 0;
+}
+
+node *name_internal_node(node *n, const char *name) {
+  if (!n) return nullptr;
+  n->source_path.clear();
+  n->split_parent.clear();
+  n->name = name ? name : "";
+  n->flags |= flag_internal;
+  return n;
+}
+
+window *get_internal_info_window(const char *name) {
+  if (!info_find_window_hook || !name) return nullptr;
+  return info_find_window_hook(test_internal_named, name);
+}
+
+window *get_window_of_node(const node *n) {
+  if (!info_find_window_hook || !n) return nullptr;
+  return info_find_window_hook(test_same_node, n);
+}
