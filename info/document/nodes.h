@@ -11,6 +11,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "info/document/filesys.h"
+#include "info/document/search.h"
+
 // Node and file flags: one bit set shared by node::flags and file_buffer::flags.
 constexpr int flag_tag_table = 0x01;          // found through / file has a tag table
 constexpr int flag_tags_indirect = 0x02;      // from a split document / tag table lists subfiles
@@ -21,19 +24,9 @@ constexpr int flag_keep_contents = 0x20;      // buffer text never collected or 
 constexpr int flag_man_page = 0x40;           // man page / the "*manpages*" buffer
 constexpr int flag_from_anchor = 0x80;        // node reached through an anchor
 
-// The text of a file as read, shared between its buffer and every node that points into it,
-// so that nodes stay valid after the buffer's text is collected or the file is read again.
-// `bytes` is NUL-terminated (std::string keeps the terminator).
-struct buffer_text {
-  std::string bytes;
-  // Where bytes were removed while reading (CR LF conversion, image tags): sorted by the
-  // offset in the stored file; each pair is {stored offset just past the removed run,
-  // total bytes removed up to there}. Empty when nothing was removed.
-  std::vector<std::pair<long, long>> removed;
-};
-
-// One node as the reader shows it. The record belongs to its holder; `text` points into
-// `contents` (file nodes) or into text the holder keeps alive through `contents`.
+// One node as the reader shows it. The record belongs to its holder. `text` of a file node
+// points into `contents`, the file's text as read, which the node shares with its buffer: the
+// node stays valid after the buffer's text is collected or the file is read again.
 struct node {
   std::string source_path;  // (sub)file holding the node; "" for built nodes
   std::string split_parent; // main file of a split document; empty when none
@@ -43,7 +36,7 @@ struct node {
   long initial_point = 0;
   long body_start = 0; // first byte after the header line (and one empty line after it)
   int flags = 0;
-  std::shared_ptr<buffer_text> contents; // keeps `text` alive; may be null for built nodes
+  std::shared_ptr<file_text> contents; // keeps `text` alive; null for built nodes
 };
 
 // One entry of a tag table, owned by its file buffer.
@@ -57,16 +50,18 @@ struct tag_entry {
   bool offset_translated = false;
 };
 
-// One document file (or one subfile of a split document) as read.
+// One document file (or one subfile of a split document) as read. Tag entries point at the
+// record's own path strings, so a buffer is kept where it was made (make_file_buffer).
 struct file_buffer {
   std::string requested_name;
   std::string full_path;
   struct stat status {};
-  std::shared_ptr<buffer_text> contents; // null while collected
-  char *text = nullptr;                  // contents->bytes.data(), or null while collected
+  std::shared_ptr<file_text> contents; // the text as read; null while collected
+  char *text = nullptr;                // contents->contents.data(), or null while collected
   long text_length = 0;
   std::vector<std::string> subfile_paths; // split documents, in indirect-table order
   std::vector<tag_entry> tags;            // the tag table in file order; empty when none
+  bool tags_built = false;                // whether `tags` was built from the text
   int flags = 0;
 
   // Lookup of tags by name: the index of the first tag of each name. Built on first use,
@@ -118,8 +113,15 @@ std::unique_ptr<node> find_node_of_anchor(file_buffer *fb, tag_entry *tag);
 // returns the separator's address or null.
 char *adjust_nodestart(node *n, long min, long max);
 void node_set_body_start(node *n);
+// Bytes from the binding's start to the next form feed or unit separator, or to its end.
+long get_node_length(const search_binding *binding);
 // Build the tags by scanning every node separator of the text.
 void get_nodes_of_info_file(file_buffer *fb);
+// Read the entries of the tag table that `table` covers (separator to separator).
+void get_nodes_of_tags_table(file_buffer *fb, const search_binding *table);
+// The tags of a split document: `indirect` covers the subfile list, `table` the tag table.
+void get_tags_of_indirect_tags_table(file_buffer *fb, const search_binding *indirect,
+                                     const search_binding *table);
 
 // The first tag named `nodename` exactly (the same as the first match in list order), or null.
 tag_entry *info_tag_of_name(file_buffer *fb, std::string_view nodename);
@@ -127,5 +129,5 @@ tag_entry *info_tag_of_name(file_buffer *fb, std::string_view nodename);
 // Man pages come as nodes through these hooks, installed by the module that makes them; while
 // they are null a file that is not found is simply not found.
 extern std::unique_ptr<node> (*make_manpage_node_hook)(const char *filename);
-extern file_buffer *(*create_manpage_file_buffer_hook)();
+extern std::unique_ptr<file_buffer> (*create_manpage_file_buffer_hook)();
 extern std::unique_ptr<node> (*get_manpage_node_hook)(file_buffer *fb, const char *nodename);
