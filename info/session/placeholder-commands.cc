@@ -1,0 +1,163 @@
+// Stand-ins for the command routines that are not written yet, so that the
+// command table links. Each rings the bell and says in the echo area (through
+// command_not_available_hook) that its command is not available yet. Delete a
+// line here when the real routine is written.
+#include "info/session/commands.h"
+
+void (*command_not_available_hook)(const char *name) = nullptr;
+
+namespace {
+void not_available(const char *name) {
+  if (command_not_available_hook) command_not_available_hook(name);
+}
+} // namespace
+
+#define PLACEHOLDER(routine, name)                                                                 \
+  void routine(window *, int, int) {                                                               \
+    not_available(name);                                                                           \
+  }
+
+// Cursor motion by lines, characters and words.
+PLACEHOLDER(info_next_line, "next-line")
+PLACEHOLDER(info_prev_line, "prev-line")
+PLACEHOLDER(info_end_of_line, "end-of-line")
+PLACEHOLDER(info_beginning_of_line, "beginning-of-line")
+PLACEHOLDER(info_forward_char, "forward-char")
+PLACEHOLDER(info_backward_char, "backward-char")
+PLACEHOLDER(info_forward_word, "forward-word")
+PLACEHOLDER(info_backward_word, "backward-word")
+PLACEHOLDER(info_move_to_window_line, "move-to-window-line")
+PLACEHOLDER(info_redraw_display, "redraw-display")
+
+// Scrolling, the top line and the walk through the node structure.
+PLACEHOLDER(info_global_next_node, "global-next-node")
+PLACEHOLDER(info_global_prev_node, "global-prev-node")
+PLACEHOLDER(info_scroll_forward, "scroll-forward")
+PLACEHOLDER(info_scroll_forward_set_window, "scroll-forward-set-window")
+PLACEHOLDER(info_scroll_forward_page_only, "scroll-forward-page-only")
+PLACEHOLDER(info_scroll_forward_page_only_set_window, "scroll-forward-page-only-set-window")
+PLACEHOLDER(info_scroll_backward, "scroll-backward")
+PLACEHOLDER(info_scroll_backward_set_window, "scroll-backward-set-window")
+PLACEHOLDER(info_scroll_backward_page_only, "scroll-backward-page-only")
+PLACEHOLDER(info_scroll_backward_page_only_set_window, "scroll-backward-page-only-set-window")
+PLACEHOLDER(info_beginning_of_node, "beginning-of-node")
+PLACEHOLDER(info_end_of_node, "end-of-node")
+PLACEHOLDER(info_down_line, "down-line")
+PLACEHOLDER(info_up_line, "up-line")
+PLACEHOLDER(info_scroll_half_screen_down, "scroll-half-screen-down")
+PLACEHOLDER(info_scroll_half_screen_up, "scroll-half-screen-up")
+
+// Windows.
+PLACEHOLDER(info_next_window, "next-window")
+PLACEHOLDER(info_prev_window, "prev-window")
+PLACEHOLDER(info_split_window, "split-window")
+PLACEHOLDER(info_delete_window, "delete-window")
+PLACEHOLDER(info_keep_one_window, "keep-one-window")
+PLACEHOLDER(info_scroll_other_window, "scroll-other-window")
+PLACEHOLDER(info_scroll_other_window_backward, "scroll-other-window-backward")
+PLACEHOLDER(info_grow_window, "grow-window")
+PLACEHOLDER(info_tile_windows, "tile-windows")
+PLACEHOLDER(info_toggle_wrap, "toggle-wrap")
+PLACEHOLDER(info_toggle_regexp, "toggle-regexp")
+
+// Node navigation.
+PLACEHOLDER(info_next_node, "next-node")
+PLACEHOLDER(info_prev_node, "prev-node")
+PLACEHOLDER(info_up_node, "up-node")
+PLACEHOLDER(info_last_node, "last-node")
+PLACEHOLDER(info_first_node, "first-node")
+PLACEHOLDER(info_goto_node, "goto-node")
+PLACEHOLDER(info_menu_sequence, "menu-sequence")
+PLACEHOLDER(info_goto_invocation_node, "goto-invocation-node")
+PLACEHOLDER(info_man, "man")
+PLACEHOLDER(info_top_node, "top-node")
+PLACEHOLDER(info_dir_node, "dir-node")
+PLACEHOLDER(info_history_node, "history-node")
+PLACEHOLDER(info_kill_node, "kill-node")
+PLACEHOLDER(info_view_file, "view-file")
+
+// Menus and cross references.
+PLACEHOLDER(info_last_menu_item, "last-menu-item")
+PLACEHOLDER(info_menu_digit, "menu-digit")
+PLACEHOLDER(info_menu_item, "menu-item")
+PLACEHOLDER(info_xref_item, "xref-item")
+PLACEHOLDER(info_find_menu, "find-menu")
+PLACEHOLDER(info_visit_menu, "visit-menu")
+PLACEHOLDER(info_move_to_prev_xref, "move-to-prev-xref")
+PLACEHOLDER(info_move_to_next_xref, "move-to-next-xref")
+PLACEHOLDER(info_select_reference_this_line, "select-reference-this-line")
+
+// Printing nodes.
+PLACEHOLDER(info_print_node, "print-node")
+
+// Searching.
+PLACEHOLDER(info_search_case_sensitively, "search-case-sensitively")
+PLACEHOLDER(info_search, "search")
+PLACEHOLDER(info_search_backward, "search-backward")
+PLACEHOLDER(info_search_next, "search-next")
+PLACEHOLDER(info_search_previous, "search-previous")
+
+// Incremental search.
+PLACEHOLDER(isearch_forward, "isearch-forward")
+PLACEHOLDER(isearch_backward, "isearch-backward")
+
+// The command loop: abort, quit, numeric arguments, lower-case keys.
+PLACEHOLDER(info_abort_key, "abort-key")
+// quit: the loop itself acts on it; the routine does nothing.
+void info_quit(window *, int, int) {}
+// do-lowercase-version: the loop itself acts on it; the routine does nothing.
+void info_do_lowercase_version(window *, int, int) {}
+PLACEHOLDER(info_add_digit_to_numeric_arg, "add-digit-to-numeric-arg")
+PLACEHOLDER(info_universal_argument, "universal-argument")
+PLACEHOLDER(info_numeric_arg_digit_loop, "numeric-arg-digit-loop")
+
+// The echo-area line editor.
+PLACEHOLDER(ea_forward, "echo-area-forward")
+PLACEHOLDER(ea_backward, "echo-area-backward")
+PLACEHOLDER(ea_beg_of_line, "echo-area-beg-of-line")
+PLACEHOLDER(ea_end_of_line, "echo-area-end-of-line")
+PLACEHOLDER(ea_forward_word, "echo-area-forward-word")
+PLACEHOLDER(ea_backward_word, "echo-area-backward-word")
+PLACEHOLDER(ea_delete, "echo-area-delete")
+PLACEHOLDER(ea_rubout, "echo-area-rubout")
+PLACEHOLDER(ea_abort, "echo-area-abort")
+PLACEHOLDER(ea_newline, "echo-area-newline")
+PLACEHOLDER(ea_quoted_insert, "echo-area-quoted-insert")
+PLACEHOLDER(ea_insert, "echo-area-insert")
+PLACEHOLDER(ea_tab_insert, "echo-area-tab-insert")
+PLACEHOLDER(ea_transpose_chars, "echo-area-transpose-chars")
+PLACEHOLDER(ea_yank, "echo-area-yank")
+PLACEHOLDER(ea_yank_pop, "echo-area-yank-pop")
+PLACEHOLDER(ea_kill_line, "echo-area-kill-line")
+PLACEHOLDER(ea_backward_kill_line, "echo-area-backward-kill-line")
+PLACEHOLDER(ea_kill_word, "echo-area-kill-word")
+PLACEHOLDER(ea_backward_kill_word, "echo-area-backward-kill-word")
+
+// Completion in the echo area.
+PLACEHOLDER(ea_possible_completions, "echo-area-possible-completions")
+PLACEHOLDER(ea_complete, "echo-area-complete")
+PLACEHOLDER(ea_scroll_completions_window, "echo-area-scroll-completions-window")
+
+// Help and key documentation.
+PLACEHOLDER(info_get_help_window, "get-help-window")
+PLACEHOLDER(info_get_info_help_node, "get-info-help-node")
+PLACEHOLDER(describe_key, "describe-key")
+PLACEHOLDER(info_where_is, "where-is")
+
+// Commands by name, screen height and user variables.
+PLACEHOLDER(describe_command, "describe-command")
+PLACEHOLDER(info_execute_command, "execute-command")
+PLACEHOLDER(set_screen_height, "set-screen-height")
+PLACEHOLDER(describe_variable, "describe-variable")
+PLACEHOLDER(set_variable, "set-variable")
+
+// Indices and apropos.
+PLACEHOLDER(info_index_search, "index-search")
+PLACEHOLDER(info_next_index_match, "next-index-match")
+PLACEHOLDER(info_index_apropos, "index-apropos")
+PLACEHOLDER(info_virtual_index, "virtual-index")
+
+// Footnotes and the visited-nodes menu.
+PLACEHOLDER(list_visited_nodes, "list-visited-nodes")
+PLACEHOLDER(select_visited_node, "select-visited-node")
+PLACEHOLDER(info_show_footnotes, "show-footnotes")
