@@ -1,0 +1,614 @@
+// Loaded documents and node lookup: file buffers kept for the whole run, their tag tables
+// (read from the file, from a split document's indirect table, or built by scanning), and the
+// node records made from them.
+#include "info/document/nodes.h"
+
+#include <strings.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+#include "info/document/dir.h"
+#include "info/document/info-utils.h"
+
+std::vector<std::unique_ptr<file_buffer>> info_loaded_files;
+std::optional<std::string> info_recent_file_error;
+int strict_node_location_p = 0;
+
+std::unique_ptr<node> (*make_manpage_node_hook)(const char *filename) = nullptr;
+std::unique_ptr<file_buffer> (*create_manpage_file_buffer_hook)() = nullptr;
+std::unique_ptr<node> (*get_manpage_node_hook)(file_buffer *fb, const char *nodename) = nullptr;
+
+namespace {
+
+constexpr const char node_label[] = "Node:";
+constexpr const char ref_label[] = "Ref:";
+constexpr const char end_tags_label[] = "\nEnd Tag Table";
+constexpr const char tags_label[] = "Tag Table:\n";
+constexpr const char indirect_label[] = "Indirect:\n";
+constexpr long tags_window = 1000;   // how far back from the end a tag table is looked for
+constexpr long locate_window = 1000; // how far around its tag offset a node is looked for
+
+// Sum of two offsets, or -1 when it would not fit (hostile tag tables hold any number).
+long offset_add(long a, long b) {
+  long r;
+  if (__builtin_add_overflow(a, b, &r)) return -1;
+  return r;
+}
+
+long offset_sub(long a, long b) {
+  long r;
+  if (__builtin_sub_overflow(a, b, &r)) return -1;
+  return r;
+}
+
+// A stored offset (as a tag table counts) in the text as read. Negative offsets stay as they
+// are: they lie outside every text.
+long stored_to_read(const file_text *t, long stored) {
+  if (!t || t->removals.empty() || stored < 0) return stored;
+  return static_cast<long>(translate_stored_offset(t->removals, static_cast<size_t>(stored)));
+}
+
+// The stored offset of the byte at `offset` of the text as read.
+long read_to_stored(const file_text *t, long offset) {
+  if (!t || t->removals.empty() || offset < 0) return offset;
+  const removal_record &r = t->removals;
+  auto it = std::upper_bound(r.begin(), r.end(), static_cast<size_t>(offset),
+                             [](size_t off, const text_shift &s) { return off < s.offset; });
+  if (it == r.begin()) return offset;
+  return offset + static_cast<long>(std::prev(it)->removed);
+}
+
+// Installs a text as the buffer's current one.
+void set_buffer_text(file_buffer *fb, std::shared_ptr<file_text> t) {
+  fb->contents = std::move(t);
+  if (fb->contents) {
+    fb->text = fb->contents->contents.data();
+    fb->text_length = static_cast<long>(fb->contents->contents.size());
+  } else {
+    fb->text = nullptr;
+    fb->text_length = 0;
+  }
+}
+
+bool is_manpages_name(const char *name) {
+  return strcasecmp(name, "*manpages*") == 0;
+}
+
+// Reads one tag-table line beginning at `p` (offset in fb->text, below `end`) into an entry.
+// Returns the offset of the next line, or -1 when the line ends the reading.
+long read_tag_line(file_buffer *fb, long p, bool *made) {
+  const char *text = fb->text;
+  const char *line = text + p;
+  if (!*made && strncmp(line, "(Indirect)", 10) == 0) return p + skip_line(line);
+  long label = string_in_line(node_label, line);
+  bool anchor = false;
+  if (label == -1) {
+    label = string_in_line(ref_label, line);
+    anchor = true;
+  }
+  if (label == -1) return -1;
+  const char *name = line + label;
+  name += skip_whitespace(name);
+  const char *text_end = text + fb->text_length;
+  auto del = static_cast<const char *>(memchr(name, 0x7f, static_cast<size_t>(text_end - name)));
+  if (!del) return p + skip_line(line);
+  tag_entry tag;
+  tag.file_path = fb->full_path.c_str();
+  tag.name.assign(name, static_cast<size_t>(del - name));
+  errno = 0;
+  long off = strtol(del + 1, nullptr, 10);
+  tag.offset = errno == ERANGE ? -1 : off;
+  tag.length = anchor ? 0 : -1;
+  fb->tags.push_back(std::move(tag));
+  *made = true;
+  long next = (del + 1) - text;
+  return next + skip_line(text + next);
+}
+
+// Moves the offsets of every not yet translated tag of one (sub)file into its text as read.
+void translate_tag_offsets(file_buffer *fb, const char *file_path, const file_text *t) {
+  for (tag_entry &tag : fb->tags) {
+    if (tag.offset_translated || tag.file_path != file_path) continue;
+    tag.offset = stored_to_read(t, tag.offset);
+    tag.offset_translated = true;
+  }
+}
+
+// The node record of one tag: the steps of a lookup once the tag is chosen.
+std::unique_ptr<node> node_of_tag(file_buffer *fb, tag_entry *tag) {
+  file_buffer *file = info_find_file_internal(tag->file_path, 0);
+  if (!file || !file->text) return nullptr;
+  if (!tag->offset_translated) translate_tag_offsets(fb, tag->file_path, file->contents.get());
+  if (tag->offset < 0 || tag->offset >= file->text_length) return nullptr;
+
+  auto n = std::make_unique<node>();
+  n->source_path = file->full_path;
+  n->name = tag->name;
+  n->text = file->text + tag->offset;
+  n->contents = file->contents;
+  if (fb->flags & flag_tag_table) {
+    n->flags |= flag_tag_table;
+    if (fb->flags & flag_tags_indirect) {
+      n->flags |= flag_tags_indirect;
+      n->split_parent = fb->full_path;
+    }
+  }
+  if (file->flags & flag_compressed) n->flags |= flag_compressed;
+
+  // A length learnt earlier no longer fits when the file was read again shorter, or when
+  // no separator stands at the offset any more: find the node again.
+  if (tag->length > 0) {
+    long sep = skip_node_separator(n->text);
+    long end = offset_add(offset_add(tag->offset, sep), tag->length);
+    if (sep == 0 || end < 0 || end > file->text_length) tag->length = -1;
+  }
+
+  if (tag->length == -1) {
+    long min = locate_window, max = locate_window;
+    if (strict_node_location_p) {
+      min = 0;
+      max = 2;
+    }
+    min = std::min(min, tag->offset);
+    max = std::min(max, file->text_length - tag->offset);
+    char *sep = adjust_nodestart(n.get(), min, max);
+    if (!sep) return nullptr;
+    tag->offset = sep - file->text;
+    search_binding rest{file->text, n->text - file->text, file->text_length, 0};
+    tag->length = get_node_length(&rest);
+    n->length = tag->length;
+  } else if (tag->length == 0) {
+    return find_node_of_anchor(fb, tag);
+  } else {
+    n->text += skip_node_separator(n->text);
+    n->length = tag->length;
+  }
+  node_set_body_start(n.get());
+  return n;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Remembering buffers.
+
+std::unique_ptr<file_buffer> make_file_buffer() {
+  return std::make_unique<file_buffer>();
+}
+
+file_buffer *remember_info_file(std::unique_ptr<file_buffer> fb) {
+  info_loaded_files.push_back(std::move(fb));
+  return info_loaded_files.back().get();
+}
+
+void forget_info_file(file_buffer *fb) {
+  auto it = std::find_if(info_loaded_files.begin(), info_loaded_files.end(),
+                         [fb](const std::unique_ptr<file_buffer> &b) { return b.get() == fb; });
+  if (it == info_loaded_files.end()) return;
+  // Nodes made from the buffer keep its text through their own reference to it.
+  info_loaded_files.erase(it);
+  search_texts_changed();
+}
+
+void forget_info_file(const char *filename) {
+  for (auto &b : info_loaded_files) {
+    if (b->requested_name == filename || b->full_path == filename) {
+      forget_info_file(b.get());
+      return;
+    }
+  }
+}
+
+void free_info_tag(tag_entry *tag) {
+  if (tag) tag->name.clear();
+}
+
+void free_file_buffer_tags(file_buffer *fb) {
+  fb->tag_index.clear();
+  fb->tag_index_built = false;
+  fb->tags.clear();
+  fb->tags_built = false;
+  fb->subfile_paths.clear();
+}
+
+// ---------------------------------------------------------------------------
+// Finding and loading files.
+
+std::unique_ptr<file_buffer> info_load_file_internal(const char *filename, int get_tags) {
+  std::string fullpath = info_find_fullpath(filename);
+  struct stat st;
+  if (stat(fullpath.c_str(), &st) != 0) {
+    // Try once more with the last component in lower case.
+    std::string lower = filename;
+    size_t slash = lower.rfind('/');
+    for (size_t i = slash == std::string::npos ? 0 : slash + 1; i < lower.size(); i++)
+      if (lower[i] >= 'A' && lower[i] <= 'Z') lower[i] = static_cast<char>(lower[i] - 'A' + 'a');
+    fullpath = info_find_fullpath(lower);
+    if (stat(fullpath.c_str(), &st) != 0) {
+      filesys_error_number = errno;
+      return nullptr;
+    }
+  }
+  bool compressed = false;
+  std::optional<file_text> t = filesys_read_info_file(fullpath.c_str(), st, &compressed);
+  if (!t) return nullptr;
+  auto fb = make_file_buffer();
+  fb->requested_name = filename;
+  fb->full_path = fullpath;
+  fb->status = st;
+  set_buffer_text(fb.get(), std::make_shared<file_text>(std::move(*t)));
+  if (compressed) fb->flags |= flag_compressed;
+  if (get_tags) build_tags_and_nodes(fb.get());
+  return fb;
+}
+
+std::unique_ptr<file_buffer> info_load_file(const char *filename) {
+  return info_load_file_internal(filename, 1);
+}
+
+bool info_reload_file_buffer_contents(file_buffer *fb) {
+  if (fb->flags & flag_man_page) return fb->text != nullptr;
+  fb->flags &= ~flag_compressed;
+  bool compressed = false;
+  std::optional<file_text> t =
+      filesys_read_info_file(fb->full_path.c_str(), fb->status, &compressed);
+  if (!t) return false;
+  set_buffer_text(fb, std::make_shared<file_text>(std::move(*t)));
+  if (compressed) fb->flags |= flag_compressed;
+  return true;
+}
+
+file_buffer *info_find_file_internal(const char *filename, int get_tags) {
+  if (!filename) return nullptr;
+  std::string_view name = filename;
+  for (size_t i = 0; i < info_loaded_files.size(); i++) {
+    file_buffer *fb = info_loaded_files[i].get();
+    bool match = name == fb->requested_name || name == fb->full_path;
+    if (!match && !name.starts_with('/'))
+      match = name == filename_non_directory(fb->full_path.c_str());
+    if (!match) continue;
+
+    if (is_dir_name(filename_non_directory(filename)) || (fb->flags & flag_man_page)) return fb;
+    struct stat st;
+    if (stat(fb->full_path.c_str(), &st) != 0) {
+      filesys_error_number = errno;
+      return nullptr;
+    }
+    if (st.st_size == fb->status.st_size && st.st_mtime == fb->status.st_mtime) {
+      if (!fb->text && !info_reload_file_buffer_contents(fb)) return nullptr;
+      if (get_tags && !fb->tags_built) build_tags_and_nodes(fb);
+      return fb;
+    }
+    // Changed on disk: this very buffer is replaced by a new one.
+    forget_info_file(fb);
+    break;
+  }
+
+  std::unique_ptr<file_buffer> fb;
+  if (is_manpages_name(filename)) {
+    if (create_manpage_file_buffer_hook) fb = create_manpage_file_buffer_hook();
+  } else {
+    fb = info_load_file_internal(filename, get_tags);
+  }
+  if (!fb) return nullptr;
+  return remember_info_file(std::move(fb));
+}
+
+file_buffer *info_find_file(const char *filename) {
+  return info_find_file_internal(filename, 1);
+}
+
+// ---------------------------------------------------------------------------
+// Tag tables.
+
+long get_node_length(const search_binding *binding) {
+  const char *p = binding->text + binding->start;
+  const char *end = binding->text + binding->end;
+  const char *q = p;
+  while (q < end && *q != '\f' && *q != '\037')
+    q++;
+  return q - p;
+}
+
+void get_nodes_of_info_file(file_buffer *fb) {
+  search_binding b{fb->text, 0, fb->text_length, 0};
+  int64_t pos;
+  while ((pos = find_node_separator(&b)) != -1) {
+    long after = pos + skip_node_separator(fb->text + pos);
+    b.start = after;
+    const char *line = fb->text + after;
+    long label = string_in_line(node_label, line);
+    bool anchor = false;
+    if (label == -1) {
+      label = string_in_line(ref_label, line);
+      anchor = true;
+    }
+    if (label == -1) continue;
+    const char *name = line + label;
+    name += skip_whitespace(name);
+    size_t limit = static_cast<size_t>(fb->text + fb->text_length - name);
+    long len = skip_node_characters(name, limit, parse_node_default);
+    tag_entry tag;
+    tag.file_path = fb->full_path.c_str();
+    tag.name.assign(name, static_cast<size_t>(len));
+    tag.offset = pos;
+    search_binding rest{fb->text, after, fb->text_length, 0};
+    tag.length = anchor ? 0 : get_node_length(&rest);
+    tag.offset_translated = true;
+    fb->tags.push_back(std::move(tag));
+  }
+}
+
+void get_nodes_of_tags_table(file_buffer *fb, const search_binding *table) {
+  search_binding b = *table;
+  b.flags |= search_fold_case;
+  int64_t pos = find_tags_table(&b);
+  if (pos == -1) return;
+  long p = pos + skip_node_separator(fb->text + pos);
+  p += skip_line(fb->text + p); // the "Tag Table:" line
+  bool made = false;
+  while (p >= 0 && p < table->end)
+    p = read_tag_line(fb, p, &made);
+}
+
+void get_tags_of_indirect_tags_table(file_buffer *fb, const search_binding *indirect,
+                                     const search_binding *table) {
+  get_nodes_of_tags_table(fb, table);
+
+  struct subfile {
+    std::string name;
+    long first;
+  };
+  std::vector<subfile> subfiles;
+  for (long p = indirect->start; p < indirect->end;) {
+    const char *line = fb->text + p;
+    long len = skip_line(line);
+    auto colon = static_cast<const char *>(memchr(line, ':', static_cast<size_t>(len)));
+    if (!colon) break;
+    errno = 0;
+    long first = strtol(colon + 1, nullptr, 10);
+    if (errno == ERANGE) first = LONG_MAX;
+    subfiles.push_back({std::string(line, static_cast<size_t>(colon - line)), first});
+    p += len;
+    if (len == 0) break;
+  }
+  if (subfiles.empty()) {
+    free_file_buffer_tags(fb);
+    return;
+  }
+
+  // Each subfile begins with a preamble as long as the main file's, in bytes as stored.
+  search_binding whole{fb->text, 0, fb->text_length, 0};
+  int64_t first_sep = find_node_separator(&whole);
+  long preamble = first_sep == -1 ? 0 : read_to_stored(fb->contents.get(), first_sep);
+
+  size_t slash = fb->full_path.rfind('/');
+  for (const subfile &s : subfiles) {
+    if (slash == std::string::npos)
+      fb->subfile_paths.push_back(s.name);
+    else
+      fb->subfile_paths.push_back(fb->full_path.substr(0, slash) + "/" + s.name);
+  }
+
+  bool ascending =
+      std::is_sorted(subfiles.begin(), subfiles.end(),
+                     [](const subfile &a, const subfile &b) { return a.first < b.first; });
+  for (tag_entry &tag : fb->tags) {
+    long which = -1;
+    if (ascending) {
+      auto it = std::upper_bound(subfiles.begin(), subfiles.end(), tag.offset,
+                                 [](long off, const subfile &s) { return off < s.first; });
+      which = static_cast<long>(it - subfiles.begin()) - 1;
+    } else {
+      for (size_t i = 0; i < subfiles.size(); i++)
+        if (subfiles[i].first <= tag.offset) which = static_cast<long>(i);
+    }
+    if (which < 0) {
+      // A tag before the first subfile: the table cannot be trusted at all.
+      free_file_buffer_tags(fb);
+      return;
+    }
+    tag.file_path = fb->subfile_paths[static_cast<size_t>(which)].c_str();
+    long rel = offset_sub(tag.offset, subfiles[static_cast<size_t>(which)].first);
+    tag.offset = rel < 0 ? -1 : offset_add(rel, preamble);
+    tag.offset_translated = false; // done against the subfile's own text when it is read
+  }
+  fb->flags |= flag_tags_indirect;
+}
+
+void build_tags_and_nodes(file_buffer *fb) {
+  free_file_buffer_tags(fb);
+  fb->flags &= ~(flag_tag_table | flag_tags_indirect);
+  if (!fb->text) return;
+  fb->tags_built = true;
+  const long len = fb->text_length;
+  const char *text = fb->text;
+
+  auto scan = [&] { get_nodes_of_info_file(fb); };
+
+  search_binding b{text, len, std::max(0L, len - tags_window), search_fold_case};
+  int64_t end_match;
+  if (search_backward(end_tags_label, &b, &end_match) != search_found) return scan();
+
+  const long end_label_len = static_cast<long>(sizeof end_tags_label - 1);
+  search_binding sb{text, std::max<int64_t>(0, end_match - (5 + end_label_len)), end_match, 0};
+  int64_t table_end = find_node_separator(&sb);
+  if (table_end == -1) return scan();
+
+  search_binding tb{text, table_end, 0, search_fold_case};
+  int64_t tags_match;
+  if (search_backward(tags_label, &tb, &tags_match) != search_found) return scan();
+  const long tags_label_len = static_cast<long>(sizeof tags_label - 1);
+  search_binding ssb{text, std::max<int64_t>(0, tags_match - (5 + tags_label_len)), tags_match, 0};
+  int64_t table_start = find_node_separator(&ssb);
+  if (table_start == -1) return scan();
+
+  fb->flags |= flag_tag_table;
+  search_binding table{text, table_start, table_end, 0};
+  if (strncmp(text + tags_match, "(Indirect)", 10) != 0) {
+    get_nodes_of_tags_table(fb, &table);
+    translate_tag_offsets(fb, fb->full_path.c_str(), fb->contents.get());
+    return;
+  }
+
+  search_binding ib{text, table_start, 0, search_fold_case};
+  int64_t ind_match;
+  if (search_backward(indirect_label, &ib, &ind_match) != search_found) return;
+  // The backward search reports the offset just past the label: the list starts there.
+  search_binding indirect{text, ind_match, table_start, 0};
+  get_tags_of_indirect_tags_table(fb, &indirect, &table);
+}
+
+tag_entry *info_tag_of_name(file_buffer *fb, std::string_view nodename) {
+  if (!fb->tag_index_built) {
+    fb->tag_index.clear();
+    fb->tag_index.reserve(fb->tags.size());
+    for (size_t i = 0; i < fb->tags.size(); i++)
+      fb->tag_index.try_emplace(fb->tags[i].name, i);
+    fb->tag_index_built = true;
+  }
+  auto it = fb->tag_index.find(nodename);
+  return it == fb->tag_index.end() ? nullptr : &fb->tags[it->second];
+}
+
+// ---------------------------------------------------------------------------
+// Nodes.
+
+void node_set_body_start(node *n) {
+  const char *p = n->text;
+  const char *end = n->text + n->length;
+  p += skip_node_separator(n->text);
+  if (p > end) p = end;
+  auto nl = static_cast<const char *>(memchr(p, '\n', static_cast<size_t>(end - p)));
+  if (!nl) {
+    n->body_start = n->length;
+    return;
+  }
+  p = nl + 1;
+  if (p < end && *p == '\n') p++;
+  n->body_start = p - n->text;
+}
+
+char *adjust_nodestart(node *n, long min, long max) {
+  // The node is where its tag says: at the offset, or within 3 bytes before it.
+  long back = (*n->text != '\037' && min > 2) ? 3 : 0;
+  search_binding exact{n->text - back, 0, max + back, 0};
+  int64_t pos = find_node_separator(&exact);
+  if (pos != -1 && skip_node_separator(n->text) != 0) {
+    char *sep = n->text - back + pos;
+    char *header = sep + skip_node_separator(sep);
+    long label = string_in_line(node_label, header);
+    if (label != -1) {
+      const char *name = header + label;
+      name += skip_whitespace(name);
+      long len = skip_node_characters(name, parse_node_header);
+      if (static_cast<size_t>(len) == n->name.size() &&
+          memcmp(name, n->name.data(), n->name.size()) == 0) {
+        n->text = header;
+        node_set_body_start(n);
+        return sep;
+      }
+    }
+  }
+
+  // Otherwise look for the node by name in the window around the offset.
+  search_binding window{n->text - min, 0, min + max, 0};
+  int64_t found = find_node_in_binding(n->name, &window);
+  if (found == -1) return nullptr;
+  char *sep = n->text - min + found;
+  n->text = sep + skip_node_separator(sep);
+  node_set_body_start(n);
+  if (n->flags & flag_tag_table) n->flags |= flag_position_corrected;
+  return sep;
+}
+
+std::unique_ptr<node> find_node_of_anchor(file_buffer *fb, tag_entry *tag) {
+  // The node holding the anchor is the nearest real node before it in the same (sub)file.
+  size_t i = static_cast<size_t>(tag - fb->tags.data());
+  tag_entry *node_tag = nullptr;
+  while (i > 0) {
+    i--;
+    tag_entry &t = fb->tags[i];
+    if (t.file_path != tag->file_path) break;
+    if (t.length != 0) {
+      node_tag = &t;
+      break;
+    }
+  }
+  if (!node_tag) return nullptr;
+  std::unique_ptr<node> n = node_of_tag(fb, node_tag);
+  if (!n) return nullptr;
+  long point = offset_sub(offset_sub(tag->offset, node_tag->offset), 2);
+  if (static_cast<unsigned long>(point) >= static_cast<unsigned long>(n->length))
+    point = n->length - 1;
+  n->initial_point = point;
+  n->flags |= flag_from_anchor;
+  return n;
+}
+
+std::unique_ptr<node> info_node_of_file_buffer_tags(file_buffer *fb, const char *nodename) {
+  tag_entry *tag = info_tag_of_name(fb, nodename);
+  if (!tag) return nullptr;
+  return node_of_tag(fb, tag);
+}
+
+std::unique_ptr<node> info_get_node_of_file_buffer(const char *nodename, file_buffer *fb) {
+  if (!fb) return nullptr;
+  if (!fb->text && !info_reload_file_buffer_contents(fb)) return nullptr;
+  if (!fb->text) return nullptr;
+  if (!nodename) nodename = "Top";
+  if (strcmp(nodename, "*") == 0) {
+    auto n = std::make_unique<node>();
+    n->source_path = fb->full_path;
+    n->name = "*";
+    n->text = fb->text;
+    n->length = fb->text_length;
+    n->contents = fb->contents;
+    node_set_body_start(n.get());
+    return n;
+  }
+  if (fb->flags & flag_man_page)
+    return get_manpage_node_hook ? get_manpage_node_hook(fb, nodename) : nullptr;
+  if (!fb->tags_built) build_tags_and_nodes(fb);
+  if (!fb->tags.empty()) return info_node_of_file_buffer_tags(fb, nodename);
+  return nullptr;
+}
+
+std::unique_ptr<node> info_get_node(const char *filename, const char *nodename, int mode) {
+  info_recent_file_error.reset();
+  info_parse_node(nodename, mode);
+  std::string file = filename ? filename : "";
+  if (info_parsed_filename && !info_parsed_filename->empty()) file = *info_parsed_filename;
+  std::optional<std::string> name = info_parsed_nodename;
+  if (name && name->empty()) name.reset();
+
+  if (file.empty()) file = "dir";
+  if (is_dir_name(file.c_str())) maybe_build_dir_node(file.c_str());
+
+  file_buffer *fb = info_find_file(file.c_str());
+  std::unique_ptr<node> n;
+  if (fb) {
+    n = info_get_node_of_file_buffer(name ? name->c_str() : nullptr, fb);
+  } else {
+    if (make_manpage_node_hook) n = make_manpage_node_hook(file.c_str());
+    if (!n) {
+      if (filesys_error_number)
+        info_recent_file_error = filesys_error_string(file.c_str(), filesys_error_number);
+      return nullptr;
+    }
+  }
+
+  if (!n && fb && !is_manpages_name(file.c_str()) &&
+      (!name || strcasecmp(name->c_str(), "Top") == 0)) {
+    for (const char *top : {"Top", "top", "TOP"}) {
+      n = info_get_node_of_file_buffer(top, fb);
+      if (n) break;
+    }
+  }
+  return n;
+}

@@ -1,0 +1,382 @@
+// Node lookup: tag tables, scanning, split documents, anchors, position correction, offsets
+// of converted texts, and buffers read again after a change on disk.
+#include "info/document/nodes.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "info/document/info-utils.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string fixture(const std::string &name) {
+  return std::string(FIXTURES_DIR) + "/nodes/" + name;
+}
+
+std::string slurp(const std::string &path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void spit(const std::string &path, const std::string &data) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << data;
+}
+
+std::string node_text(const node &n) {
+  return std::string(n.text, static_cast<size_t>(n.length));
+}
+
+// The header line of a node as read.
+std::string header_of(const node &n) {
+  std::string t = node_text(n);
+  return t.substr(0, t.find('\n'));
+}
+
+// Strict node location for one scope.
+struct strict_location {
+  strict_location() { strict_node_location_p = 1; }
+  ~strict_location() { strict_node_location_p = 0; }
+};
+
+// A buffer read from scratch: drop any buffer of the file loaded by an earlier test.
+void forget_all(const std::string &path) {
+  for (;;) {
+    size_t before = info_loaded_files.size();
+    forget_info_file(path.c_str());
+    if (info_loaded_files.size() == before) break;
+  }
+}
+
+struct temp_dir {
+  std::string path;
+  temp_dir() {
+    char tmpl[] = "/tmp/nodes-test-XXXXXX";
+    path = mkdtemp(tmpl);
+  }
+  ~temp_dir() { fs::remove_all(path); }
+};
+
+// Every node of a document: where its header says it is, and how it was found.
+struct node_case {
+  const char *file;
+  const char *name;
+  const char *header_start; // what the header line begins with
+  int flags;                // expected node flags (position correction and anchors included)
+  bool strict_found;        // also found with strict node location
+};
+
+const node_case node_cases[] = {
+    {"plain.info", "Top", "File: plain.info,  Node: Top,", flag_tag_table, true},
+    {"plain.info", "One", "File: plain.info,  Node: One,", flag_tag_table, true},
+    {"plain.info", "Two", "File: plain.info,  Node: Two,", flag_tag_table, true},
+    {"scan.info", "Top", "File: scan.info,  Node: Top,", 0, true},
+    {"scan.info", "Alpha", "File: scan.info,  Node: Alpha,", 0, true},
+    {"scan.info", "Beta.Gamma", "File: scan.info,  Node: Beta.Gamma,", 0, true},
+    {"offby.info", "Near", "File: offby.info,  Node: Near,", flag_tag_table, true},
+    {"offby.info", "Far", "File: offby.info,  Node: Far,", flag_tag_table | flag_position_corrected,
+     false},
+    {"crlf.info", "Top", "File: crlf.info,  Node: Top,", flag_tag_table, true},
+    {"crlf.info", "Late", "File: crlf.info,  Node: Late,", flag_tag_table, true},
+    {"image.info", "After", "File: image.info,  Node: After,", flag_tag_table, true},
+    {"bigtable.info", "Node number 59", "File: bigtable.info,  Node: Node number 59",
+     flag_tag_table, true},
+    {"split.info", "Top", "File: split.info,  Node: Top,", flag_tag_table | flag_tags_indirect,
+     true},
+    {"split.info", "Second", "File: split.info,  Node: Second,",
+     flag_tag_table | flag_tags_indirect, true},
+    {"split.info", "Third", "File: split.info,  Node: Third,", flag_tag_table | flag_tags_indirect,
+     true},
+    {"splitcr.info", "First", "File: splitcr.info,  Node: First,",
+     flag_tag_table | flag_tags_indirect, true},
+    {"splitcr.info", "Third", "File: splitcr.info,  Node: Third,",
+     flag_tag_table | flag_tags_indirect, true},
+};
+
+TEST(NodeLookup, EveryKindOfDocument) {
+  for (bool strict : {false, true}) {
+    for (const node_case &c : node_cases) {
+      SCOPED_TRACE(std::string(c.file) + " " + c.name + (strict ? " strict" : ""));
+      forget_all(fixture(c.file));
+      strict_node_location_p = strict;
+      std::unique_ptr<node> n = info_get_node(fixture(c.file).c_str(), c.name);
+      strict_node_location_p = 0;
+      if (strict && !c.strict_found) {
+        EXPECT_EQ(n, nullptr);
+        EXPECT_FALSE(info_recent_file_error);
+        continue;
+      }
+      ASSERT_NE(n, nullptr);
+      EXPECT_EQ(n->name, c.name);
+      EXPECT_EQ(header_of(*n).rfind(c.header_start, 0), 0u) << header_of(*n);
+      EXPECT_EQ(n->flags, c.flags);
+      EXPECT_EQ(node_text(*n).find_first_of("\037\f\r"), std::string::npos);
+      // The byte after the node ends it: a separator or the end of the text.
+      char after = n->text[n->length];
+      EXPECT_TRUE(after == '\037' || after == '\0' || after == '\f');
+      // The body starts after the header line and the empty line after it.
+      EXPECT_EQ(node_text(*n).substr(0, static_cast<size_t>(n->body_start)),
+                header_of(*n) + "\n\n");
+    }
+  }
+}
+
+TEST(NodeLookup, SecondLookupTakesTheLearntPlace) {
+  forget_all(fixture("offby.info"));
+  std::unique_ptr<node> first = info_get_node(fixture("offby.info").c_str(), "Far");
+  ASSERT_NE(first, nullptr);
+  file_buffer *fb = info_find_file(fixture("offby.info").c_str());
+  tag_entry *tag = info_tag_of_name(fb, "Far");
+  ASSERT_NE(tag, nullptr);
+  EXPECT_EQ(fb->text + tag->offset + 2, first->text);
+  EXPECT_EQ(tag->length, first->length);
+  // Now even strict location finds it: the tag holds the corrected offset.
+  strict_location strict;
+  std::unique_ptr<node> again = info_get_node(fixture("offby.info").c_str(), "Far");
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->text, first->text);
+  EXPECT_EQ(again->length, first->length);
+}
+
+TEST(NodeLookup, SplitDocumentNodesComeFromTheirSubfiles) {
+  forget_all(fixture("split.info"));
+  std::unique_ptr<node> top = info_get_node(fixture("split.info").c_str(), "Top");
+  std::unique_ptr<node> third = info_get_node(fixture("split.info").c_str(), "Third");
+  ASSERT_NE(top, nullptr);
+  ASSERT_NE(third, nullptr);
+  file_buffer *main = info_find_file(fixture("split.info").c_str());
+  EXPECT_EQ(top->source_path, main->full_path + "-1");
+  EXPECT_EQ(third->source_path, main->full_path + "-2");
+  EXPECT_EQ(third->split_parent, main->full_path);
+  ASSERT_EQ(main->subfile_paths.size(), 2u);
+  EXPECT_EQ(main->flags & (flag_tag_table | flag_tags_indirect),
+            flag_tag_table | flag_tags_indirect);
+}
+
+TEST(NodeLookup, Anchors) {
+  struct anchor_case {
+    const char *file, *anchor, *node;
+    long point;
+  } cases[] = {
+      {"plain.info", "anchor-one", "One", 38},     // 40 bytes after the separator
+      {"split.info", "third-anchor", "Third", 48}, // in the second subfile
+      // CR LF: 50 stored bytes hold 3 CRs; 47 bytes as read, less the separator's 2.
+      {"splitcr.info", "third-anchor", "Third", 45},
+      {"crlf.info", "early-anchor", "Early", 55},
+  };
+  for (const anchor_case &c : cases) {
+    SCOPED_TRACE(c.anchor);
+    forget_all(fixture(c.file));
+    std::unique_ptr<node> n = info_get_node(fixture(c.file).c_str(), c.anchor);
+    ASSERT_NE(n, nullptr);
+    EXPECT_EQ(n->name, c.node);
+    EXPECT_EQ(n->initial_point, c.point);
+    EXPECT_TRUE(n->flags & flag_from_anchor);
+    EXPECT_NE(header_of(*n).find(std::string("Node: ") + c.node + ","), std::string::npos);
+  }
+  // In a scanned file the anchor's separator ends its node: the point is the node's last byte.
+  forget_all(fixture("scan.info"));
+  std::unique_ptr<node> n = info_get_node(fixture("scan.info").c_str(), "alpha-end");
+  ASSERT_NE(n, nullptr);
+  EXPECT_EQ(n->name, "Alpha");
+  EXPECT_EQ(n->initial_point, n->length - 1);
+}
+
+TEST(NodeLookup, ScannedTagsAndTheirIndex) {
+  forget_all(fixture("scan.info"));
+  file_buffer *fb = info_find_file(fixture("scan.info").c_str());
+  ASSERT_NE(fb, nullptr);
+  EXPECT_FALSE(fb->flags & flag_tag_table);
+  std::vector<std::pair<std::string, bool>> tags;
+  for (const tag_entry &t : fb->tags)
+    tags.emplace_back(t.name, t.length == 0);
+  std::vector<std::pair<std::string, bool>> want = {
+      {"Top", false}, {"Alpha", false}, {"alpha-end", true}, {"Beta.Gamma", false}};
+  EXPECT_EQ(tags, want);
+}
+
+TEST(NodeLookup, NameIndexGivesTheFirstTagOfEachName) {
+  for (const char *file : {"plain.info", "scan.info", "split.info", "bigtable.info"}) {
+    file_buffer *fb = info_find_file(fixture(file).c_str());
+    ASSERT_NE(fb, nullptr);
+    for (const tag_entry &t : fb->tags) {
+      const tag_entry *first = nullptr;
+      for (const tag_entry &u : fb->tags)
+        if (u.name == t.name) {
+          first = &u;
+          break;
+        }
+      EXPECT_EQ(info_tag_of_name(fb, t.name), first) << file << " " << t.name;
+    }
+    EXPECT_EQ(info_tag_of_name(fb, "no such node"), nullptr);
+  }
+  std::unique_ptr<node> dup = info_get_node(fixture("plain.info").c_str(), "Dup");
+  ASSERT_NE(dup, nullptr);
+  EXPECT_NE(node_text(*dup).find("The first node named Dup."), std::string::npos);
+}
+
+TEST(NodeLookup, LargeTagTableIsStillRead) {
+  forget_all(fixture("bigtable.info"));
+  file_buffer *fb = info_find_file(fixture("bigtable.info").c_str());
+  ASSERT_NE(fb, nullptr);
+  EXPECT_TRUE(fb->flags & flag_tag_table);
+  EXPECT_EQ(fb->tags.size(), 60u);
+  std::string text(fb->text, static_cast<size_t>(fb->text_length));
+  EXPECT_GT(text.size() - text.find("\037\nTag Table:"), 1000u);
+}
+
+TEST(NodeLookup, ImageTagsAreExpandedBeforeTheLaterNodes) {
+  strict_location strict;
+  forget_all(fixture("image.info"));
+  std::unique_ptr<node> n = info_get_node(fixture("image.info").c_str(), "Pictures");
+  ASSERT_NE(n, nullptr);
+  EXPECT_NE(node_text(*n).find("Pic 0\nPic 1\n"), std::string::npos);
+  EXPECT_EQ(node_text(*n).find("picture-0.png"), std::string::npos);
+}
+
+TEST(NodeLookup, SplitDocumentThatDoesNotCoverItsTagsHasNone) {
+  file_buffer *fb = info_find_file(fixture("badsplit.info").c_str());
+  ASSERT_NE(fb, nullptr);
+  EXPECT_TRUE(fb->tags.empty());
+  EXPECT_TRUE(fb->subfile_paths.empty());
+  EXPECT_EQ(info_get_node(fixture("badsplit.info").c_str(), "Top"), nullptr);
+  std::unique_ptr<node> all = info_get_node(fixture("badsplit.info").c_str(), "*");
+  ASSERT_NE(all, nullptr);
+  EXPECT_EQ(all->length, fb->text_length);
+  EXPECT_EQ(all->name, "*");
+}
+
+TEST(NodeLookup, NodeSpecifications) {
+  const std::string plain = fixture("plain.info");
+  struct spec_case {
+    const char *file; // null: no file argument
+    std::string spec;
+    const char *want; // node name found, or null
+  } cases[] = {
+      {plain.c_str(), "One", "One"},
+      {plain.c_str(), "  Two  ", "Two"},
+      {plain.c_str(), "top", "Top"},
+      {plain.c_str(), "TOP", "Top"},
+      {plain.c_str(), "", "Top"},
+      {nullptr, "(" + plain + ")One", "One"},
+      {nullptr, " (" + plain + ") ", "Top"},
+      {nullptr, "(" + plain + ")Two. (line 3)", "Two"},
+      {plain.c_str(), "()One", "One"},
+      {plain.c_str(), "one", nullptr}, // only Top is retried in other cases
+      {plain.c_str(), "Nowhere", nullptr},
+  };
+  for (const spec_case &c : cases) {
+    SCOPED_TRACE(c.spec);
+    std::unique_ptr<node> n = info_get_node(c.file, c.spec.c_str());
+    if (!c.want) {
+      EXPECT_EQ(n, nullptr);
+      EXPECT_FALSE(info_recent_file_error);
+      continue;
+    }
+    ASSERT_NE(n, nullptr);
+    EXPECT_EQ(n->name, c.want);
+    EXPECT_EQ(info_parsed_line_number, c.spec.find("(line 3)") != std::string::npos ? 3 : 0);
+  }
+  std::unique_ptr<node> whole = info_get_node(plain.c_str(), "*");
+  ASSERT_NE(whole, nullptr);
+  EXPECT_EQ(std::string(whole->text, static_cast<size_t>(whole->length)), slurp(plain));
+}
+
+TEST(NodeLookup, FileErrors) {
+  std::unique_ptr<node> n = info_get_node("/nonexistent-dir/nosuch", "Top");
+  EXPECT_EQ(n, nullptr);
+  ASSERT_TRUE(info_recent_file_error);
+  EXPECT_EQ(*info_recent_file_error, "/nonexistent-dir/nosuch: No such file or directory");
+  // The next lookup clears it.
+  ASSERT_NE(info_get_node(fixture("plain.info").c_str(), "Top"), nullptr);
+  EXPECT_FALSE(info_recent_file_error);
+}
+
+TEST(NodeLookup, ChangedFileIsReadAgainAndOldNodesStayValid) {
+  temp_dir tmp;
+  const std::string path = tmp.path + "/doc.info";
+  const std::string original = slurp(fixture("plain.info"));
+  spit(path, original);
+
+  std::unique_ptr<node> old_one = info_get_node(path.c_str(), "One");
+  ASSERT_NE(old_one, nullptr);
+  file_buffer *fb = info_find_file(path.c_str());
+  ASSERT_NE(fb, nullptr);
+  // Unchanged: the same buffer and the same text.
+  std::unique_ptr<node> same = info_get_node(path.c_str(), "One");
+  ASSERT_NE(same, nullptr);
+  EXPECT_EQ(same->text, old_one->text);
+  EXPECT_EQ(info_find_file(path.c_str()), fb);
+
+  // A longer preamble moves every node; the old tag table no longer fits.
+  std::string changed = original;
+  changed.replace(0, std::strlen("This is"), "This file, changed on disk, is");
+  for (size_t p = 0; (p = changed.find("One line", p)) != std::string::npos; p += 3)
+    changed.replace(p, 3, "ONE");
+  spit(path, changed);
+  const std::string old_text = node_text(*old_one);
+
+  std::unique_ptr<node> new_one = info_get_node(path.c_str(), "One");
+  ASSERT_NE(new_one, nullptr);
+  EXPECT_NE(node_text(*new_one).find("ONE line 0"), std::string::npos);
+  // The old node still reads its own text.
+  EXPECT_EQ(node_text(*old_one), old_text);
+  EXPECT_NE(old_text.find("One line 0"), std::string::npos);
+  int buffers = 0;
+  for (auto &b : info_loaded_files)
+    buffers += b->full_path == path ? 1 : 0;
+  EXPECT_EQ(buffers, 1);
+}
+
+TEST(NodeLookup, CollectedTextIsReadAgain) {
+  forget_all(fixture("plain.info"));
+  std::unique_ptr<node> before = info_get_node(fixture("plain.info").c_str(), "Two");
+  ASSERT_NE(before, nullptr);
+  file_buffer *fb = info_find_file(fixture("plain.info").c_str());
+  // What collecting a text does: the buffer lets go of it, its tags stay.
+  fb->contents.reset();
+  fb->text = nullptr;
+  std::unique_ptr<node> after = info_get_node(fixture("plain.info").c_str(), "Two");
+  ASSERT_NE(after, nullptr);
+  EXPECT_NE(after->text, before->text);
+  EXPECT_EQ(node_text(*after), node_text(*before));
+}
+
+TEST(NodeLookup, KnownLengthRunningPastTheTextIsFoundAgain) {
+  forget_all(fixture("plain.info"));
+  file_buffer *fb = info_find_file(fixture("plain.info").c_str());
+  ASSERT_NE(fb, nullptr);
+  std::unique_ptr<node> two = info_get_node(fixture("plain.info").c_str(), "Two");
+  ASSERT_NE(two, nullptr);
+  tag_entry *tag = info_tag_of_name(fb, "Two");
+  const long real = tag->length;
+  tag->length = fb->text_length; // as if learnt from a longer text
+  std::unique_ptr<node> again = info_get_node(fixture("plain.info").c_str(), "Two");
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->length, real);
+  EXPECT_EQ(tag->length, real);
+}
+
+TEST(NodeLookup, CompressedDocument) {
+  temp_dir tmp;
+  spit(tmp.path + "/packed.info", slurp(fixture("plain.info")));
+  ASSERT_EQ(std::system(("gzip -9 " + tmp.path + "/packed.info").c_str()), 0);
+  std::unique_ptr<node> n = info_get_node((tmp.path + "/packed").c_str(), "Two");
+  ASSERT_NE(n, nullptr);
+  EXPECT_EQ(n->flags, flag_tag_table | flag_compressed);
+  EXPECT_EQ(n->source_path, tmp.path + "/packed.info.gz");
+}
+
+} // namespace
