@@ -8,6 +8,7 @@
 
 struct node;
 struct window;
+struct mbiter_multi;
 
 // For the screen line holding point: the node offset shown in each screen
 // column.  A character of n columns gives n equal entries.
@@ -25,6 +26,9 @@ struct line_map {
 using line_callback = int (*)(void *closure, size_t pl_num, size_t ll_num, const char *line_start,
                               const char *printed_line, size_t pl_bytes, size_t pl_columns);
 
+// Colour (SGR) sequences of a document go to the terminal raw; off with
+// --no-raw-escapes, when they show as text.
+extern int raw_escapes_p;
 // Show invalid multibyte sequences in their printed form instead of raw.
 extern int show_malformed_multibyte_p;
 
@@ -69,3 +73,9 @@ int string_width(const char *string, int hpos);
 // escapes are off.  ESC "[", at most 16 parameters of digits separated by ";",
 // then "m".
 size_t ansi_escape_length(const char *p, const char *end);
+// The same at an iterator's position (the iterator is not moved): 1 with the
+// length in *plen, else 0.
+int ansi_escape(const mbiter_multi &iter, size_t *plen);
+// An inline tag at the iterator's position: 1 with its length (text + 6) in
+// *plen, else 0; with handle set its text is handed to handle_tag.
+int info_tag(const mbiter_multi &iter, int handle, size_t *plen);
