@@ -126,8 +126,16 @@ void initialize_info_signal_handler() {
   info_signal_handler.sa_flags = 0;
   sigemptyset(&info_signal_handler.sa_mask);
   mask_termsig(&info_signal_handler.sa_mask);
-  for (int i = 0; i < handled_count; i++)
-    set_termsig(handled_signals[i], &old_actions[i]);
+  for (int i = 0; i < handled_count; i++) {
+    // Installing a second time must not take our own handler for the
+    // previous action, which would make re-raising a signal record it again.
+    struct sigaction current;
+    sigaction(handled_signals[i], nullptr, &current);
+    if (!(current.sa_flags & SA_SIGINFO) && current.sa_handler == info_signal_proc)
+      set_termsig(handled_signals[i], nullptr);
+    else
+      set_termsig(handled_signals[i], &old_actions[i]);
+  }
 }
 
 int signals_wakeup_fd() {

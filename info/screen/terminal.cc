@@ -15,6 +15,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <curses.h> // use_env
 #include <termcap.h>
 
 int screenwidth = 0;
@@ -183,6 +184,9 @@ void terminal_initialize_terminal(const char *terminal_name) {
 
   // ncurses keeps the entry itself; the buffer argument is only for form.
   static char term_buffer[2048];
+  // The size numbers "co" and "li" must be the description's own: the window
+  // size and COLUMNS/LINES are consulted here, each in its turn.
+  use_env(FALSE);
   int found = tgetent(term_buffer, term_name.c_str());
   entry_found = found > 0;
   if (found < 0) {

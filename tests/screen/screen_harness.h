@@ -1,0 +1,134 @@
+// Test harness for everything that draws on a terminal: a virtual terminal
+// (libvterm) that interprets the bytes a program writes, and a runner that
+// starts a program in a pseudo-terminal and reads its screen back.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <sys/types.h>
+#include <termios.h>
+
+struct VTerm;
+struct VTermScreen;
+
+namespace screen_test {
+
+// What a terminal shows at one moment.
+struct screen_state {
+  int rows = 0;
+  int cols = 0;
+  // Each row's text as UTF-8, trailing blanks removed.
+  std::vector<std::string> lines;
+  // reverse[row][col]: the cell is drawn in inverse video.
+  std::vector<std::vector<bool>> reverse;
+  int cursor_row = 0;
+  int cursor_col = 0;
+
+  // The row is inverse from its first to its last column.
+  bool row_inverse(int row) const;
+  // Some cell of the row is inverse.
+  bool row_has_inverse(int row) const;
+};
+
+// The whole screen as text, one line per row: a marker column ('#' row
+// entirely inverse, '~' partly inverse, ' ' none), a second marker ('>' on
+// the cursor's row), a '|', and the row's text; then a last line
+// "cursor ROW,COL".  Expected screens in tests are written in this form.
+std::string format_screen(const screen_state &screen);
+
+// Compares a screen with an expected block in the form of format_screen
+// (rows may omit trailing blanks; a missing "cursor" line means the cursor
+// is not compared).  On failure the message shows got and wanted.
+::testing::AssertionResult screen_matches(const screen_state &got, std::string_view wanted);
+
+// A virtual terminal of a fixed size; UTF-8 input, alternate screen enabled.
+class virtual_terminal {
+public:
+  virtual_terminal(int rows, int cols);
+  ~virtual_terminal();
+  virtual_terminal(const virtual_terminal &) = delete;
+  virtual_terminal &operator=(const virtual_terminal &) = delete;
+
+  void feed(std::string_view bytes);
+  void resize(int rows, int cols);
+  screen_state screen() const;
+  int rows() const { return rows_; }
+  int cols() const { return cols_; }
+
+private:
+  VTerm *vt_ = nullptr;
+  VTermScreen *screen_ = nullptr;
+  int rows_;
+  int cols_;
+};
+
+// Runs one program in a pseudo-terminal.
+struct pty_options {
+  int rows = 24;
+  int cols = 80;
+  // The environment is exactly this (plus PATH from the test's own
+  // environment), so that nothing of the caller leaks in.
+  std::vector<std::string> environment = {"TERM=xterm", "LC_ALL=C"};
+  std::string working_directory; // empty: unchanged
+  // Applied to the pty's initial modes in the child before the program runs.
+  std::function<void(struct termios &)> setup_modes;
+};
+
+class pty_session {
+public:
+  pty_session() = default;
+  ~pty_session();
+  pty_session(const pty_session &) = delete;
+  pty_session &operator=(const pty_session &) = delete;
+
+  // Starts argv[0] (a path) with the arguments.  The program runs in a
+  // process group of its own in the foreground of the pty, under a small
+  // parent in the same session, as under a shell, so that suspend signals
+  // stop it.  False when the start failed.
+  bool start(const std::vector<std::string> &argv, const pty_options &options = {});
+
+  // Writes bytes to the program's keyboard.
+  void send(std::string_view keys);
+  // Reads output until none came for quiet_ms, or max_ms passed in all.
+  // False when max_ms passed first.
+  bool wait_quiet(int quiet_ms = 200, int max_ms = 5000);
+  // Reads output until the screen satisfies the test, or max_ms passed.
+  bool wait_for(const std::function<bool(const screen_state &)> &test, int max_ms = 5000);
+
+  screen_state screen() const { return terminal_->screen(); }
+  // Every byte the program wrote so far.
+  const std::string &output() const { return output_; }
+
+  // Sets the pty size; the kernel sends SIGWINCH to the program.
+  void resize(int rows, int cols);
+  // Sends a signal to the program.
+  void send_signal(int sig);
+  // The pty's current modes, as the program left them.
+  bool modes(struct termios *out) const;
+  // Waits until the program is stopped (true) or max_ms passed.
+  bool wait_stopped(int max_ms = 5000);
+  // Waits for the program's end; the status is the exit code, or 128 + the
+  // signal number when a signal ended it; -1 when it did not end in time.
+  int wait_exit(int max_ms = 5000);
+
+  pid_t program_pid() const { return program_; }
+
+private:
+  bool read_some(int timeout_ms);
+
+  int master_ = -1;
+  pid_t leader_ = -1;  // the small parent, child of the test
+  pid_t program_ = -1; // the program itself
+  std::unique_ptr<virtual_terminal> terminal_;
+  std::string output_;
+  bool exited_ = false;
+  int exit_status_ = -1;
+};
+
+} // namespace screen_test
