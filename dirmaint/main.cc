@@ -1,2 +1,6 @@
 // Program entry of the dir-file tool.
-int main() { return 1; }
+#include "dirmaint/options.h"
+
+int main(int argc, char **argv) {
+  return dirmaint::dirmaint_main(argc, argv);
+}

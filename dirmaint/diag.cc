@@ -1,0 +1,110 @@
+// Diagnostics and string helpers shared by every module of the dir-file tool.
+#include "dirmaint/diag.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <libintl.h>
+#include <unistd.h>
+
+#include "lib/xalloc-die.h"
+
+#define _(s) gettext(s)
+
+namespace dirmaint {
+
+int remove_exactly = 0;
+int chicken_flag = 0;
+int add_entries_into_all_matching_sections = 1;
+int order_new_sections_alphabetically_flag = 1;
+int indent_flag = 1;
+int keep_old_flag = 0;
+
+const char *const progname = "dirmaint";
+
+namespace {
+// Fixed-size so that removing it needs no allocation on the way out.
+char pending_temp[4096];
+
+void remove_pending_temp() {
+  if (pending_temp[0] != '\0') {
+    unlink(pending_temp);
+    pending_temp[0] = '\0';
+  }
+}
+
+void report_exhaustion(const char *message) {
+  remove_pending_temp();
+  error("%s", message);
+}
+} // namespace
+
+void set_pending_temp_file(const std::string &name) {
+  if (name.size() >= sizeof pending_temp) {
+    pending_temp[0] = '\0';
+    return;
+  }
+  std::memcpy(pending_temp, name.c_str(), name.size() + 1);
+}
+
+void install_xalloc_report() {
+  program_name = progname;
+  xalloc_die_report = report_exhaustion;
+  xalloc_set_new_handler();
+}
+
+void vdiag(const char *format, const char *prefix, va_list args) {
+  std::fflush(stdout);
+  std::fprintf(stderr, "%s: ", progname);
+  if (prefix) std::fprintf(stderr, "%s: ", prefix);
+  std::vfprintf(stderr, format, args);
+  std::fputc('\n', stderr);
+}
+
+void error(const char *format, ...) {
+  va_list args;
+  va_start(args, format);
+  vdiag(format, nullptr, args);
+  va_end(args);
+}
+
+void warning(const char *format, ...) {
+  va_list args;
+  va_start(args, format);
+  vdiag(format, "warning", args);
+  va_end(args);
+}
+
+void fatal(const char *format, ...) {
+  va_list args;
+  va_start(args, format);
+  vdiag(format, nullptr, args);
+  va_end(args);
+  remove_pending_temp();
+  std::exit(1);
+}
+
+void pfatal_with_name(const char *name) {
+  const char *text = std::strerror(errno);
+  fatal(_("%s for %s"), text, name);
+}
+
+void suggest_asking_for_help() {
+  std::fprintf(stderr, _("\tTry `%s --help' for a complete list of options.\n"), progname);
+  std::exit(1);
+}
+
+std::string concat(const char *a, const char *b, const char *c) {
+  std::string result;
+  result.reserve(std::strlen(a) + std::strlen(b) + std::strlen(c));
+  result.append(a).append(b).append(c);
+  return result;
+}
+
+std::string copy_string(const char *buffer, long n) {
+  if (n <= 0) return std::string();
+  return std::string(buffer, static_cast<size_t>(n));
+}
+
+} // namespace dirmaint

@@ -1,0 +1,401 @@
+// File access of the dir-file tool: compressed and plain reading, the dir
+// template, and the write-then-rename replacement of the dir file.
+#include "dirmaint/fileio.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <libintl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "dirmaint/diag.h"
+
+#define _(s) gettext(s)
+
+extern char **environ;
+
+namespace dirmaint {
+
+namespace {
+
+struct stream {
+  int fd = -1;
+  pid_t pid = -1;
+  int pipe_flag = 0;
+  std::string opened_name;
+  const char *program = nullptr;
+  // Bytes already read from a plain file (its signature block).
+  std::string head;
+};
+
+int open_read(const char *name) {
+  int fd;
+  do
+    fd = open(name, O_RDONLY | O_CLOEXEC);
+  while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+void close_fd(int fd) {
+  // A close interrupted by a signal has released the descriptor on Linux.
+  close(fd);
+}
+
+// Reads up to n bytes, fewer only at end of file. -1 on error.
+ssize_t read_full(int fd, char *buf, size_t n) {
+  size_t got = 0;
+  while (got < n) {
+    ssize_t k = read(fd, buf + got, n - got);
+    if (k < 0) {
+      if (errno == EINTR) continue;
+      return -1;
+    }
+    if (k == 0) break;
+    got += static_cast<size_t>(k);
+  }
+  return static_cast<ssize_t>(got);
+}
+
+// 0, or the error number of the first failing write.
+int write_all(int fd, const char *buf, size_t n) {
+  while (n > 0) {
+    ssize_t k = write(fd, buf, n);
+    if (k < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    buf += k;
+    n -= static_cast<size_t>(k);
+  }
+  return 0;
+}
+
+// "FILE: COMMAND exited with status N" or "... was killed by signal N".
+void report_child_failure(const std::string &file, const std::string &command, int status) {
+  if (WIFSIGNALED(status))
+    error(_("%s: %s was killed by signal %d"), file.c_str(), command.c_str(), WTERMSIG(status));
+  else
+    error(_("%s: %s exited with status %d"), file.c_str(), command.c_str(),
+          WIFEXITED(status) ? WEXITSTATUS(status) : status);
+}
+
+bool child_failed(int status) {
+  return !WIFEXITED(status) || WEXITSTATUS(status) != 0;
+}
+
+stream open_possibly_compressed_file(const char *name, create_routine create) {
+  stream s;
+  static const char *const suffixes[] = {".gz", ".xz", ".bz2", ".lz", ".lzma"};
+  s.opened_name = name;
+  s.fd = open_read(name);
+  int first_error = errno;
+  for (size_t i = 0; s.fd < 0 && i < sizeof suffixes / sizeof *suffixes; i++) {
+    s.opened_name = concat(name, suffixes[i], "");
+    s.fd = open_read(s.opened_name.c_str());
+  }
+  if (s.fd < 0) {
+    if (!create) {
+      // Report the error of the name as given, not of its last suffix.
+      errno = first_error;
+      pfatal_with_name(name);
+    }
+    create(name);
+    s.opened_name = name;
+    s.fd = open_read(name);
+    if (s.fd < 0) pfatal_with_name(name);
+  }
+
+  unsigned char block[13];
+  ssize_t got = read_full(s.fd, reinterpret_cast<char *>(block), sizeof block);
+  if (got < 0) pfatal_with_name(s.opened_name.c_str());
+  if (got < static_cast<ssize_t>(sizeof block)) fatal(_("%s: empty file"), s.opened_name.c_str());
+
+  s.program = compression_program_for(block);
+  if (!s.program) {
+    s.head.assign(reinterpret_cast<char *>(block), sizeof block);
+    return s;
+  }
+
+  // The decompressor reads the file from its start on its standard input.
+  if (lseek(s.fd, 0, SEEK_SET) != 0) pfatal_with_name(s.opened_name.c_str());
+  int p[2];
+  if (pipe2(p, O_CLOEXEC) != 0) pfatal_with_name(s.opened_name.c_str());
+  int rc = start_filter(s.program, "-cd", s.fd, p[1], &s.pid);
+  close_fd(p[1]);
+  close_fd(s.fd);
+  if (rc != 0) {
+    errno = rc;
+    std::string what = concat(s.program, " -cd < ", s.opened_name.c_str());
+    pfatal_with_name(what.c_str());
+  }
+  s.fd = p[0];
+  s.pipe_flag = 1;
+  return s;
+}
+
+} // namespace
+
+const char *compression_program_for(const unsigned char *b) {
+  if (b[0] == 0x1f && b[1] == 0x8b) return "gzip";
+  if (b[0] == 0xfd && b[1] == '7' && b[2] == 'z' && b[3] == 'X' && b[4] == 'Z' && b[5] == 0)
+    return "xz";
+  if (b[0] == 'B' && b[1] == 'Z' && b[2] == 'h') return "bzip2";
+  if (b[0] == 'B' && b[1] == 'Z' && b[2] == '0') return "bzip";
+  if (b[0] == 'L' && b[1] == 'Z' && b[2] == 'I' && b[3] == 'P' && b[4] == 1) return "lzip";
+  bool zero_tail = b[9] == 0 && b[10] == 0 && b[11] == 0 && b[12] == 0;
+  bool ff_tail = true;
+  for (int i = 5; i <= 12; i++)
+    ff_tail = ff_tail && b[i] == 0xff;
+  bool lzma_header =
+      b[0] == 0xff && b[1] == 'L' && b[2] == 'Z' && b[3] == 'M' && b[4] == 'A' && b[5] == 0;
+  if (zero_tail || ff_tail || lzma_header) return "lzma";
+  return nullptr;
+}
+
+int start_filter(const char *program, const char *arg, int in_fd, int out_fd, pid_t *pid) {
+  posix_spawn_file_actions_t actions;
+  posix_spawnattr_t attr;
+  if (int rc = posix_spawn_file_actions_init(&actions)) return rc;
+  if (int rc = posix_spawnattr_init(&attr)) {
+    posix_spawn_file_actions_destroy(&actions);
+    return rc;
+  }
+  int rc = posix_spawn_file_actions_adddup2(&actions, in_fd, 0);
+  if (!rc) rc = posix_spawn_file_actions_adddup2(&actions, out_fd, 1);
+  // The tool ignores SIGPIPE and SIGXFSZ around its own writes; the child
+  // gets the usual dispositions and an empty signal mask.
+  sigset_t defaults, mask;
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGPIPE);
+  sigaddset(&defaults, SIGXFSZ);
+  sigaddset(&defaults, SIGCHLD);
+  sigemptyset(&mask);
+  if (!rc) rc = posix_spawnattr_setsigdefault(&attr, &defaults);
+  if (!rc) rc = posix_spawnattr_setsigmask(&attr, &mask);
+  if (!rc) rc = posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+  if (!rc) {
+    char *argv[3] = {const_cast<char *>(program), const_cast<char *>(arg), nullptr};
+    rc = posix_spawnp(pid, program, &actions, &attr, argv, environ);
+  }
+  posix_spawnattr_destroy(&attr);
+  posix_spawn_file_actions_destroy(&actions);
+  return rc;
+}
+
+int wait_for_child(pid_t pid) {
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) return -1;
+  }
+  return status;
+}
+
+file_text readfile(const char *name, create_routine create) {
+  stream s = open_possibly_compressed_file(name, create);
+  file_text result;
+  std::string &text = result.text;
+  text = std::move(s.head);
+  if (!s.pipe_flag) {
+    struct stat st;
+    if (fstat(s.fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
+      text.reserve(static_cast<size_t>(st.st_size) + 1);
+  }
+  const size_t chunk = 65536;
+  for (;;) {
+    size_t used = text.size();
+    if (text.capacity() - used < chunk) text.reserve(std::max(text.capacity() * 2, used + chunk));
+    text.resize(text.capacity());
+    ssize_t k = read(s.fd, &text[used], text.size() - used);
+    if (k < 0 && errno == EINTR) {
+      text.resize(used);
+      continue;
+    }
+    if (k <= 0) {
+      int e = errno;
+      text.resize(used);
+      if (k < 0) {
+        errno = e;
+        pfatal_with_name(s.opened_name.c_str());
+      }
+      break;
+    }
+    text.resize(used + static_cast<size_t>(k));
+  }
+  close_fd(s.fd);
+  if (s.pipe_flag) {
+    int status = wait_for_child(s.pid);
+    if (status == -1) pfatal_with_name(s.opened_name.c_str());
+    // A truncated or damaged compressed file must not pass for a short one.
+    if (child_failed(status)) {
+      report_child_failure(s.opened_name, concat(s.program, " -cd", ""), status);
+      std::exit(1);
+    }
+  }
+  text.shrink_to_fit();
+  result.opened_name = std::move(s.opened_name);
+  result.compression_program = s.program;
+  return result;
+}
+
+std::string dir_file_template() {
+  const char *format =
+      _("This is the file .../info/dir, which contains the\n"
+        "topmost node of the Info hierarchy, called (dir)Top.\n"
+        "The first time you invoke Info you start off looking at this node.\n"
+        "\x1f\n"
+        "%s\tThis is the top of the INFO tree\n"
+        "\n"
+        "  This (the Directory node) gives a menu of major topics.\n"
+        "  Typing \"q\" exits, \"?\" lists all Info commands, \"d\" returns here,\n"
+        "  \"h\" gives a primer for first-timers,\n"
+        "  \"mVellum<Return>\" visits the Vellum manual, etc.\n"
+        "\n"
+        "  In Vellum, you can click mouse button 2 on a menu item or cross "
+        "reference\n"
+        "  to select it.\n"
+        "\n"
+        "%s\n");
+  // Only the two "%s" of the format are filled in; nothing else in it is
+  // taken as a directive.
+  const char *values[2] = {"File: dir,\tNode: Top", "* Menu:"};
+  std::string out;
+  int used = 0;
+  for (const char *p = format; *p; p++) {
+    if (p[0] == '%' && p[1] == 's' && used < 2) {
+      out += values[used++];
+      p++;
+    } else {
+      out += *p;
+    }
+  }
+  return out;
+}
+
+void ensure_dirfile_exists(const char *name) {
+  if (chicken_flag) return;
+  int fd = open_read(name);
+  if (fd >= 0) {
+    close_fd(fd);
+    return;
+  }
+  if (errno != ENOENT) return;
+  std::string read_error = std::strerror(errno);
+  do
+    fd = open(name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  while (fd < 0 && errno == EINTR);
+  if (fd < 0) {
+    // Someone else made it meanwhile: read theirs.
+    if (errno == EEXIST) return;
+    std::string create_error = std::strerror(errno);
+    fatal(_("%s: could not read (%s) and could not create (%s)"), name, read_error.c_str(),
+          create_error.c_str());
+  }
+  std::string text = dir_file_template();
+  int e = write_all(fd, text.data(), text.size());
+  if (e == 0 && fsync(fd) != 0) e = errno;
+  if (close(fd) != 0 && e == 0) e = errno;
+  if (e != 0) {
+    // Never leave a half-written template behind as the dir file.
+    unlink(name);
+    errno = e;
+    pfatal_with_name(name);
+  }
+}
+
+namespace {
+
+[[noreturn]] void write_failed(const std::string &name, const std::string &temp, int e) {
+  if (!temp.empty()) unlink(temp.c_str());
+  set_pending_temp_file("");
+  std::fflush(stdout);
+  std::fprintf(stderr, "%s: %s\n", name.c_str(), std::strerror(e));
+  std::exit(1);
+}
+
+} // namespace
+
+void write_dir_file(const std::string &name, const std::string &text, const char *program) {
+  // A symbolic link is kept: its target gets the new text.
+  std::string target = name;
+  struct stat st;
+  if (lstat(name.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+    char *real = realpath(name.c_str(), nullptr);
+    if (!real) write_failed(name, "", errno);
+    target = real;
+    std::free(real);
+  }
+  if (stat(target.c_str(), &st) != 0) write_failed(name, "", errno);
+
+  size_t slash = target.rfind('/');
+  std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+  std::string temp = folder + ".dirmaint-XXXXXX";
+  int fd = mkostemp(&temp[0], O_CLOEXEC);
+  if (fd < 0) write_failed(name, "", errno);
+  set_pending_temp_file(temp);
+
+  mode_t mode = st.st_mode & 07777;
+  if (fchown(fd, st.st_uid, st.st_gid) != 0) mode &= ~static_cast<mode_t>(S_ISUID | S_ISGID);
+  if (fchmod(fd, mode) != 0) {
+    int e = errno;
+    close_fd(fd);
+    write_failed(name, temp, e);
+  }
+
+  int e = 0;
+  if (program) {
+    int p[2];
+    if (pipe2(p, O_CLOEXEC) != 0) {
+      e = errno;
+      close_fd(fd);
+      write_failed(name, temp, e);
+    }
+    pid_t pid;
+    int rc = start_filter(program, nullptr, p[0], fd, &pid);
+    close_fd(p[0]);
+    if (rc != 0) {
+      close_fd(p[1]);
+      close_fd(fd);
+      write_failed(name, temp, rc);
+    }
+    // A compressor that dies early must not take the tool with it.
+    struct sigaction ignore {
+    }, old{};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGPIPE, &ignore, &old);
+    e = write_all(p[1], text.data(), text.size());
+    if (close(p[1]) != 0 && e == 0) e = errno;
+    sigaction(SIGPIPE, &old, nullptr);
+    int status = wait_for_child(pid);
+    if (status == -1 || child_failed(status)) {
+      close_fd(fd);
+      unlink(temp.c_str());
+      set_pending_temp_file("");
+      if (status == -1) write_failed(name, "", errno);
+      report_child_failure(name, program, status);
+      std::exit(1);
+    }
+  } else {
+    e = write_all(fd, text.data(), text.size());
+  }
+  if (e == 0 && fsync(fd) != 0) e = errno;
+  if (close(fd) != 0 && e == 0) e = errno;
+  if (e != 0) write_failed(name, temp, e);
+  if (rename(temp.c_str(), target.c_str()) != 0) write_failed(name, temp, errno);
+  set_pending_temp_file("");
+  // Make the new name itself durable; a failure here loses nothing.
+  int dfd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd >= 0) {
+    fsync(dfd);
+    close_fd(dfd);
+  }
+}
+
+} // namespace dirmaint
