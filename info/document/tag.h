@@ -30,8 +30,9 @@ using tag_attribute_list = std::vector<tag_attribute>;
 
 // Replaces, within the first `text.size()` bytes, every tag that has a handler
 // by its handler's output. The text is left as it is when nothing was expanded.
-// When `record` is not null, the bytes removed are appended to it (offsets in
-// the expanded text, counts of bytes of the text as it came in).
+// When `record` is not null it keeps describing the whole way from the stored
+// file: on entry it maps the stored text to `text` (empty when nothing was
+// removed yet), on return the stored text to the expanded text.
 void tags_expand(std::string &text, removal_record *record = nullptr);
 
 // The first handler whose name is no longer than `length` and equals the first

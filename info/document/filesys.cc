@@ -1,0 +1,617 @@
+// Finding documents along the search path and reading them into memory.
+#include "info/document/filesys.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <unordered_map>
+
+#include "info/document/tag.h"
+#include "info/document/tilde.h"
+#include "lib/mbscasecmp.h"
+
+extern char **environ;
+
+std::string infopath;
+size_t infopath_size = 0;
+int filesys_error_number = 0;
+void (*filesys_notice_hook)(const char *notice) = nullptr;
+void (*filesys_notice_clear_hook)() = nullptr;
+
+const char *const info_suffixes[] = {".info", "-info", "/index", ".inf", "", nullptr};
+
+const compress_suffix compress_suffixes[] = {
+    {".gz", "gzip -d"},   {".lz", "lzip -d"}, {".xz", "unxz"},
+    {".bz2", "bunzip2"},  {".z", "gunzip"},   {".lzma", "unlzma"},
+    {".Z", "uncompress"}, {".Y", "unyabba"},  {nullptr, nullptr},
+};
+
+// ---------------------------------------------------------------------------
+// Removal records.
+
+namespace {
+
+// The stored offset of the byte at converted offset c.
+size_t stored_of(const removal_record &record, size_t c) {
+  auto it = std::upper_bound(record.begin(), record.end(), c,
+                             [](size_t value, const text_shift &s) { return value < s.offset; });
+  if (it == record.begin()) return c;
+  return c + std::prev(it)->removed;
+}
+
+} // namespace
+
+size_t translate_stored_offset(const removal_record &record, size_t stored) {
+  // The last segment whose first byte was stored at or before `stored`; the
+  // sums offset + removed grow strictly along the record.
+  auto it =
+      std::upper_bound(record.begin(), record.end(), stored, [](size_t value, const text_shift &s) {
+        return value < s.offset + s.removed;
+      });
+  size_t removed = it == record.begin() ? 0 : std::prev(it)->removed;
+  size_t c = stored - removed;
+  // Inside the run removed before the next segment: its first byte.
+  if (it != record.end() && c >= it->offset) c = it->offset;
+  return c;
+}
+
+void removal_record_add(removal_record &record, size_t offset, size_t count) {
+  if (count == 0) return;
+  size_t total = (record.empty() ? 0 : record.back().removed) + count;
+  if (!record.empty() && record.back().offset == offset)
+    record.back().removed = total;
+  else
+    record.push_back({offset, total});
+}
+
+removal_record compose_removal_records(const removal_record &first, const removal_record &second) {
+  if (second.empty()) return first;
+  if (first.empty()) return second;
+  // The composed shift changes only where one of the two does.
+  std::vector<size_t> breaks;
+  breaks.reserve(first.size() + second.size());
+  for (const text_shift &s : second)
+    breaks.push_back(s.offset);
+  for (const text_shift &s : first)
+    breaks.push_back(translate_stored_offset(second, s.offset));
+  std::sort(breaks.begin(), breaks.end());
+  breaks.erase(std::unique(breaks.begin(), breaks.end()), breaks.end());
+  removal_record result;
+  size_t last = 0;
+  for (size_t b : breaks) {
+    size_t removed = stored_of(first, stored_of(second, b)) - b;
+    if (removed != last) {
+      result.push_back({b, removed});
+      last = removed;
+    }
+  }
+  return result;
+}
+
+// ---------------------------------------------------------------------------
+// Search path.
+
+namespace {
+
+std::optional<std::string> next_colon_unit(std::string_view string, size_t &index) {
+  if (index >= string.size()) return std::nullopt;
+  size_t end = string.find(':', index);
+  if (end == std::string_view::npos) end = string.size();
+  std::string unit(string.substr(index, end - index));
+  index = end < string.size() ? end + 1 : end;
+  return unit;
+}
+
+bool is_directory(const std::string &path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+} // namespace
+
+std::optional<std::string> extract_colon_unit(const char *string, size_t &index) {
+  if (!string) return std::nullopt;
+  return next_colon_unit(string, index);
+}
+
+std::string build_infopath_from_path() {
+  const char *path = std::getenv("PATH");
+  std::string result;
+  if (!path) return result;
+  std::vector<std::string> parents;
+  size_t index = 0;
+  while (std::optional<std::string> element = extract_colon_unit(path, index)) {
+    size_t slash = element->rfind('/');
+    if (slash == std::string::npos || slash == 0) continue;
+    std::string_view rest = std::string_view(*element).substr(slash + 1);
+    if (rest.empty() || rest == ".") continue;
+    std::string parent = element->substr(0, slash + 1);
+    if (std::find(parents.begin(), parents.end(), parent) != parents.end()) continue;
+    std::string dir = parent + "share/info";
+    if (!is_directory(dir)) {
+      dir = parent + "info";
+      if (!is_directory(dir)) continue;
+    }
+    parents.push_back(parent);
+    if (!result.empty()) result += ':';
+    result += dir;
+  }
+  return result;
+}
+
+void info_add_path(const char *path, int where) {
+  std::string arg = path ? path : "";
+  for (size_t pos = 0;;) {
+    size_t end = arg.find(':', pos);
+    if (end == std::string::npos) end = arg.size();
+    if (arg.compare(pos, end - pos, "PATH") == 0) {
+      arg.replace(pos, end - pos, build_infopath_from_path());
+      break;
+    }
+    if (end == arg.size()) break;
+    pos = end + 1;
+  }
+
+  if (infopath_size == 0) {
+    infopath.clear();
+    infopath_size = arg.size() + 200;
+  }
+  if (infopath.size() + arg.size() + 2 >= infopath_size)
+    infopath_size += 2 * (infopath.size() + arg.size()) + 2;
+  infopath.reserve(infopath_size);
+
+  if (infopath.empty())
+    infopath = arg;
+  else if (where)
+    infopath.append(":").append(arg);
+  else
+    infopath.insert(0, arg + ":");
+}
+
+void maybe_initialize_infopath() {
+  if (infopath_size != 0) return;
+  infopath = default_infopath;
+  infopath_size = infopath.size() + 1;
+}
+
+void zap_infopath() {
+  infopath.clear();
+  infopath.shrink_to_fit();
+  infopath_size = 0;
+}
+
+// ---------------------------------------------------------------------------
+// Name lookup.
+
+namespace {
+
+std::unordered_map<std::string, std::string> names_and_files;
+
+std::string_view last_component(std::string_view name) {
+  size_t slash = name.rfind('/');
+  return slash == std::string_view::npos ? name : name.substr(slash + 1);
+}
+
+std::optional<std::string> find_in_directory(std::string_view dir, std::string_view name);
+
+// `base` is a directory, "/" and the name: tries each Info suffix, and where a
+// name does not exist at all, its compressed forms.
+std::optional<std::string> find_with_suffixes(const std::string &base, std::string_view name) {
+  for (const char *const *suffix = info_suffixes; *suffix; suffix++) {
+    std::string candidate = base + *suffix;
+    struct stat st;
+    if (stat(candidate.c_str(), &st) == 0) {
+      if (S_ISREG(st.st_mode)) return candidate;
+      if (S_ISDIR(st.st_mode))
+        if (std::optional<std::string> found = find_in_directory(candidate, last_component(name)))
+          return found;
+      continue;
+    }
+    for (const compress_suffix *cs = compress_suffixes; cs->suffix; cs++) {
+      std::string compressed = candidate + cs->suffix;
+      if (stat(compressed.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return compressed;
+    }
+  }
+  return std::nullopt;
+}
+
+// One directory, taken as it is (a ":" in it separates nothing).
+std::optional<std::string> find_in_directory(std::string_view dir, std::string_view name) {
+  if (name.empty() || name == "." || name == "..") return std::nullopt;
+  std::string base(dir);
+  if (base.empty() || base.back() != '/') base += '/';
+  base += name;
+  return find_with_suffixes(base, name);
+}
+
+// The working directory, however long.
+std::optional<std::string> working_directory() {
+  std::string buf(1024, '\0');
+  for (;;) {
+    if (getcwd(buf.data(), buf.size())) {
+      buf.resize(std::strlen(buf.c_str()));
+      return buf;
+    }
+    if (errno != ERANGE) return std::nullopt;
+    buf.resize(buf.size() * 2);
+  }
+}
+
+} // namespace
+
+std::optional<std::string> info_file_in_path(std::string_view name, std::string_view path) {
+  if (name.empty() || name == "." || name == "..") return std::nullopt;
+  size_t index = 0;
+  while (std::optional<std::string> element = next_colon_unit(path, index)) {
+    if (!element->empty() && (*element)[0] == '~') *element = tilde_expand_word(*element);
+    if (std::optional<std::string> found = find_in_directory(*element, name)) return found;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> info_absolute_file(std::string_view name) {
+  size_t slash = name.rfind('/');
+  if (slash == std::string_view::npos || slash == 0) return std::nullopt;
+  return find_in_directory(name.substr(0, slash), name.substr(slash + 1));
+}
+
+const std::string *lookup_info_filename(std::string_view name) {
+  auto it = names_and_files.find(std::string(name));
+  return it == names_and_files.end() ? nullptr : &it->second;
+}
+
+void remember_info_filename(std::string_view name, std::string_view full_path) {
+  names_and_files.insert_or_assign(std::string(name), std::string(full_path));
+}
+
+std::string info_find_fullpath(std::string_view name) {
+  filesys_error_number = 0;
+  maybe_initialize_infopath();
+  if (name.empty()) return std::string(name);
+  if (const std::string *cached = lookup_info_filename(name)) return *cached;
+
+  std::optional<std::string> found;
+  std::string fallback(name);
+  if (name[0] == '/') {
+    found = info_absolute_file(name);
+  } else if (name[0] == '~') {
+    std::string expansion = tilde_expand_word(name);
+    if (!expansion.empty() && expansion[0] == '/')
+      found = info_absolute_file(expansion);
+    else
+      found = std::move(expansion);
+  } else if (name.starts_with("./") || name.starts_with("../")) {
+    std::optional<std::string> cwd = working_directory();
+    if (!cwd) {
+      filesys_error_number = errno;
+      return fallback;
+    }
+    fallback = *cwd + "/" + std::string(name);
+    found = info_absolute_file(fallback);
+  } else {
+    found = info_file_in_path(name, infopath);
+  }
+
+  if (!found) return fallback;
+  remember_info_filename(name, *found);
+  return *found;
+}
+
+// ---------------------------------------------------------------------------
+// Reading.
+
+const char *filesys_decompressor_for_file(const char *name) {
+  const char *dot = std::strrchr(name, '.');
+  if (!dot || dot == name) return nullptr;
+  for (const compress_suffix *cs = compress_suffixes; cs->suffix; cs++)
+    if (std::strcmp(dot, cs->suffix) == 0) return cs->decompressor;
+  return nullptr;
+}
+
+int compressed_filename_p(const char *name) {
+  return filesys_decompressor_for_file(name) != nullptr;
+}
+
+size_t convert_eols(char *text, size_t size, removal_record *record) {
+  removal_record shifts;
+  size_t out = 0;
+  size_t in = 0;
+  while (in < size) {
+    const void *cr = std::memchr(text + in, '\r', size - in);
+    size_t stretch_end = cr ? static_cast<size_t>(static_cast<const char *>(cr) - text) : size;
+    if (out != in) std::memmove(text + out, text + in, stretch_end - in);
+    out += stretch_end - in;
+    in = stretch_end;
+    if (in >= size) break;
+    if (in + 1 < size && text[in + 1] == '\n') {
+      removal_record_add(shifts, out, 1);
+    } else {
+      text[out++] = '\r';
+    }
+    in++;
+  }
+  if (record) {
+    if (record->empty())
+      *record = std::move(shifts);
+    else
+      *record = compose_removal_records(*record, shifts);
+  }
+  return out;
+}
+
+namespace {
+
+// Descriptors 0 to 2 are the child's; ours must stay out of the way of the
+// redirections.
+int above_standard(int fd) {
+  if (fd > 2) return fd;
+  int moved = fcntl(fd, F_DUPFD_CLOEXEC, 3);
+  int saved = errno;
+  close(fd);
+  errno = saved;
+  return moved;
+}
+
+void close_fd(int &fd) {
+  if (fd >= 0) close(fd);
+  fd = -1;
+}
+
+std::vector<std::string> split_at_blanks(const char *command) {
+  std::vector<std::string> words;
+  std::string word;
+  for (const char *p = command;; p++) {
+    if (*p == ' ' || *p == '\t' || *p == '\0') {
+      if (!word.empty()) words.push_back(std::move(word));
+      word.clear();
+      if (!*p) break;
+    } else {
+      word += *p;
+    }
+  }
+  return words;
+}
+
+bool is_exec_failure(int error) {
+  return error == ENOENT || error == EACCES || error == ENOEXEC || error == ENOTDIR ||
+         error == ELOOP || error == ENAMETOOLONG || error == EPERM || error == EISDIR;
+}
+
+// gzip and xz (and the programs that are they under another name) end with 2
+// after a warning, such as trailing garbage after complete data.
+bool status_2_is_warning(const char *decompressor) {
+  return std::strcmp(decompressor, "gzip -d") == 0 || std::strcmp(decompressor, "gunzip") == 0 ||
+         std::strcmp(decompressor, "unxz") == 0 || std::strcmp(decompressor, "unlzma") == 0 ||
+         std::strcmp(decompressor, "uncompress") == 0;
+}
+
+// Runs `decompressor` with `in_fd` as its standard input and collects what it
+// writes. Sets filesys_error_number and gives none on any failure.
+std::optional<std::string> run_decompressor(const char *decompressor, int in_fd) {
+  std::vector<std::string> words = split_at_blanks(decompressor);
+  std::vector<char *> argv;
+  for (std::string &w : words)
+    argv.push_back(w.data());
+  argv.push_back(nullptr);
+
+  int pipe_fds[2];
+  if (pipe2(pipe_fds, O_CLOEXEC) != 0) {
+    filesys_error_number = errno;
+    return std::nullopt;
+  }
+  int read_fd = above_standard(pipe_fds[0]);
+  int write_fd = above_standard(pipe_fds[1]);
+  if (read_fd < 0 || write_fd < 0) {
+    filesys_error_number = errno;
+    close_fd(read_fd);
+    close_fd(write_fd);
+    return std::nullopt;
+  }
+
+  // An inherited "ignore" for SIGCHLD would let the child vanish before the
+  // wait; the default action is in force while the child runs.
+  struct sigaction old_chld;
+  sigaction(SIGCHLD, nullptr, &old_chld);
+  bool restore_chld = (!(old_chld.sa_flags & SA_SIGINFO) && old_chld.sa_handler == SIG_IGN) ||
+                      (old_chld.sa_flags & SA_NOCLDWAIT);
+  if (restore_chld) {
+    struct sigaction dfl {};
+    dfl.sa_handler = SIG_DFL;
+    sigemptyset(&dfl.sa_mask);
+    sigaction(SIGCHLD, &dfl, nullptr);
+  }
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, in_fd, 0);
+  posix_spawn_file_actions_adddup2(&actions, write_fd, 1);
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  sigset_t defaults, empty;
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGPIPE);
+  sigaddset(&defaults, SIGCHLD);
+  sigemptyset(&empty);
+  posix_spawnattr_setsigdefault(&attr, &defaults);
+  posix_spawnattr_setsigmask(&attr, &empty);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+
+  pid_t pid;
+  int spawn_error = posix_spawnp(&pid, argv[0], &actions, &attr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attr);
+  close_fd(write_fd);
+
+  std::optional<std::string> result;
+  if (spawn_error != 0) {
+    filesys_error_number =
+        is_exec_failure(spawn_error) ? filesys_error_no_decompressor : spawn_error;
+    close_fd(read_fd);
+  } else {
+    std::string text;
+    std::vector<char> piece(65536);
+    int read_error = 0;
+    for (;;) {
+      ssize_t n = read(read_fd, piece.data(), piece.size());
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        read_error = errno;
+        break;
+      }
+      if (n == 0) break;
+      text.append(piece.data(), static_cast<size_t>(n));
+    }
+    // Closing first lets a decompressor still writing end with SIGPIPE.
+    close_fd(read_fd);
+
+    int status = 0;
+    pid_t waited;
+    do
+      waited = waitpid(pid, &status, 0);
+    while (waited < 0 && errno == EINTR);
+
+    if (waited < 0) {
+      filesys_error_number = errno;
+    } else if (read_error) {
+      filesys_error_number = read_error;
+    } else if (!WIFEXITED(status) ||
+               (WEXITSTATUS(status) != 0 &&
+                !(WEXITSTATUS(status) == 2 && status_2_is_warning(decompressor)))) {
+      filesys_error_number = filesys_error_decompress_failed;
+    } else {
+      result = std::move(text);
+    }
+  }
+
+  if (restore_chld) sigaction(SIGCHLD, &old_chld, nullptr);
+  return result;
+}
+
+int open_for_reading(const char *path) {
+  int fd;
+  do
+    fd = open(path, O_RDONLY | O_CLOEXEC);
+  while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+} // namespace
+
+std::optional<std::string> filesys_read_compressed(const char *path) {
+  filesys_error_number = 0;
+  const char *decompressor = filesys_decompressor_for_file(path);
+  if (!decompressor) return std::nullopt;
+
+  bool notice = filesys_notice_hook != nullptr;
+  if (notice) {
+    std::string text = std::string(decompressor) + " < " + path + "...";
+    filesys_notice_hook(text.c_str());
+  }
+
+  std::optional<std::string> result;
+  int fd = open_for_reading(path);
+  if (fd >= 0) fd = above_standard(fd);
+  if (fd < 0) {
+    filesys_error_number = errno;
+  } else {
+    result = run_decompressor(decompressor, fd);
+    close(fd);
+  }
+
+  if (notice && filesys_notice_clear_hook) filesys_notice_clear_hook();
+  return result;
+}
+
+namespace {
+
+std::optional<std::string> read_plain_file(const char *path, const struct stat &status) {
+  int fd = open_for_reading(path);
+  if (fd < 0) {
+    filesys_error_number = errno;
+    return std::nullopt;
+  }
+  size_t size = status.st_size > 0 ? static_cast<size_t>(status.st_size) : 0;
+  std::string text(size, '\0');
+  size_t got = 0;
+  int error = 0;
+  while (got < size) {
+    size_t want = std::min<size_t>(size - got, size_t{1} << 30);
+    ssize_t n = read(fd, text.data() + got, want);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      error = errno;
+      break;
+    }
+    if (n == 0) {
+      // The file shrank since it was examined: what is left is not the file.
+      error = EIO;
+      break;
+    }
+    got += static_cast<size_t>(n);
+  }
+  close(fd);
+  if (error) {
+    filesys_error_number = error;
+    return std::nullopt;
+  }
+  return text;
+}
+
+} // namespace
+
+std::optional<file_text> filesys_read_info_file(const char *path, const struct stat &status,
+                                                bool *compressed) {
+  filesys_error_number = 0;
+  bool is_compressed = compressed_filename_p(path);
+  if (compressed) *compressed = is_compressed;
+
+  std::optional<std::string> raw =
+      is_compressed ? filesys_read_compressed(path) : read_plain_file(path, status);
+  if (!raw) return std::nullopt;
+
+  file_text result;
+  raw->resize(convert_eols(raw->data(), raw->size(), &result.removals));
+  tags_expand(*raw, &result.removals);
+  result.contents = std::move(*raw);
+  return result;
+}
+
+// ---------------------------------------------------------------------------
+// Dir names and errors.
+
+int is_dir_name(const char *name) {
+  for (const char *const *suffix = info_suffixes; *suffix; suffix++) {
+    std::string plain = std::string("dir") + *suffix;
+    if (mbscasecmp(name, plain.c_str()) == 0) return 1;
+    for (const compress_suffix *cs = compress_suffixes; cs->suffix; cs++)
+      if (mbscasecmp(name, (plain + cs->suffix).c_str()) == 0) return 1;
+  }
+  return 0;
+}
+
+std::optional<std::string> filesys_error_string(const char *name, int error_number) {
+  if (error_number == 0) return std::nullopt;
+  std::string message = name ? name : "";
+  message += ": ";
+  if (error_number == filesys_error_no_decompressor ||
+      error_number == filesys_error_decompress_failed) {
+    const char *decompressor = name ? filesys_decompressor_for_file(name) : nullptr;
+    std::string program = decompressor ? decompressor : "the decompressor";
+    if (error_number == filesys_error_no_decompressor) {
+      program = program.substr(0, program.find(' '));
+      message += "cannot run " + program;
+    } else {
+      message += program + " failed";
+    }
+  } else {
+    message += std::strerror(error_number);
+  }
+  return message;
+}

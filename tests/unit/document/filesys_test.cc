@@ -1,0 +1,795 @@
+// Finding documents along the search path and reading them, plain and through
+// every decompressor the machine has.
+#include "info/document/filesys.h"
+
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "info/document/tag.h"
+
+#ifndef FIXTURES_DIR
+#define FIXTURES_DIR "tests/fixtures"
+#endif
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// Helpers.
+
+class temp_dir {
+public:
+  temp_dir() {
+    std::string tmpl = std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") +
+                       "/filesys-test-XXXXXX";
+    char *made = mkdtemp(tmpl.data());
+    if (!made) std::abort();
+    path_ = made;
+  }
+  ~temp_dir() { std::system(("rm -rf '" + path_ + "'").c_str()); }
+  const std::string &path() const { return path_; }
+  std::string operator/(const std::string &rel) const { return path_ + "/" + rel; }
+
+private:
+  std::string path_;
+};
+
+void write_file(const std::string &path, const std::string &bytes) {
+  // Parent folders on the way.
+  for (size_t slash = path.find('/', 1); slash != std::string::npos;
+       slash = path.find('/', slash + 1))
+    mkdir(path.substr(0, slash).c_str(), 0755);
+  std::ofstream out(path, std::ios::binary);
+  out << bytes;
+}
+
+std::string read_file(const std::string &path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+bool have_program(const std::string &name) {
+  return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// A text of `size` bytes with lines of varying length, not easily compressible.
+std::string sample_text(size_t size, unsigned seed) {
+  std::mt19937 rng(seed);
+  std::string text = "\x1f\nFile: sample.info,  Node: Top,  Up: (dir)\n\n";
+  while (text.size() < size) {
+    int len = static_cast<int>(rng() % 70);
+    for (int i = 0; i < len; i++)
+      text += static_cast<char>('!' + rng() % 90);
+    text += '\n';
+  }
+  text.resize(size);
+  return text;
+}
+
+std::optional<file_text> read_info(const std::string &path, bool *compressed = nullptr) {
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) return std::nullopt;
+  return filesys_read_info_file(path.c_str(), st, compressed);
+}
+
+// Replaces PATH for the life of the object.
+class path_override {
+public:
+  explicit path_override(const std::string &value) {
+    if (const char *p = std::getenv("PATH")) saved_ = p;
+    setenv("PATH", value.c_str(), 1);
+  }
+  ~path_override() {
+    if (saved_)
+      setenv("PATH", saved_->c_str(), 1);
+    else
+      unsetenv("PATH");
+  }
+
+private:
+  std::optional<std::string> saved_;
+};
+
+// ---------------------------------------------------------------------------
+// Lookup.
+
+TEST(FilesysLookup, SuffixOrderInOneDirectory) {
+  struct {
+    std::vector<std::string> files;
+    const char *expected; // relative to the folder; null: not found
+  } cases[] = {
+      {{"doc", "doc.info.gz"}, "doc.info.gz"},
+      {{"doc.info", "doc.info.gz"}, "doc.info"},
+      {{"doc.info.gz", "doc.info.lz"}, "doc.info.gz"},
+      {{"doc.info.lz", "doc.info.xz"}, "doc.info.lz"},
+      {{"doc.info.xz", "doc.info.bz2"}, "doc.info.xz"},
+      {{"doc.info.bz2", "doc.info.z"}, "doc.info.bz2"},
+      {{"doc.info.z", "doc.info.lzma"}, "doc.info.z"},
+      {{"doc.info.lzma", "doc.info.Z"}, "doc.info.lzma"},
+      {{"doc.info.Z", "doc.info.Y"}, "doc.info.Z"},
+      {{"doc.info.Y", "doc-info"}, "doc.info.Y"},
+      {{"doc-info", "doc-info.gz", "doc/index"}, "doc-info"},
+      {{"doc-info.bz2", "doc/index"}, "doc-info.bz2"},
+      {{"doc/index", "doc.inf"}, "doc/index"},
+      {{"doc/index.xz", "doc.inf"}, "doc/index.xz"},
+      {{"doc.inf", "doc.inf.gz", "doc"}, "doc.inf"},
+      {{"doc.inf.Z", "doc"}, "doc.inf.Z"},
+      {{"doc", "doc.gz"}, "doc"},
+      {{"doc.gz"}, "doc.gz"},
+      {{"doc.lzma"}, "doc.lzma"},
+      // A folder named doc is searched for doc once the other forms are missing.
+      {{"doc/doc.info"}, "doc/doc.info"},
+      {{"doc/doc.info", "doc.inf.gz"}, "doc.inf.gz"},
+      {{"doc/doc-info.gz"}, "doc/doc-info.gz"},
+      // A folder named doc.info holding doc.info comes before doc-info.
+      {{"doc.info/doc.info", "doc-info"}, "doc.info/doc.info"},
+      {{"doc.info/other", "doc-info"}, "doc-info"},
+      // Case matters.
+      {{"DOC.info", "doc.INFO"}, nullptr},
+      {{"docs.info"}, nullptr},
+      {{}, nullptr},
+  };
+  int n = 0;
+  for (const auto &c : cases) {
+    temp_dir dir;
+    for (const std::string &f : c.files)
+      write_file(dir / f, "x");
+    std::optional<std::string> found = info_file_in_path("doc", dir.path());
+    std::string context = "case " + std::to_string(n++);
+    if (c.expected) {
+      ASSERT_TRUE(found) << context;
+      EXPECT_EQ(*found, dir / c.expected) << context;
+    } else {
+      EXPECT_FALSE(found) << context << ": " << found.value_or("");
+    }
+  }
+}
+
+TEST(FilesysLookup, SomethingElseThatExistsSkipsItsCompressedForms) {
+  temp_dir dir;
+  ASSERT_EQ(mkfifo((dir / "doc.info").c_str(), 0644), 0);
+  write_file(dir / "doc.info.gz", "x");
+  write_file(dir / "doc-info", "x");
+  EXPECT_EQ(info_file_in_path("doc", dir.path()).value_or(""), dir / "doc-info");
+}
+
+TEST(FilesysLookup, PathElementsInOrderWithTildeAndSlashes) {
+  temp_dir a, b, home;
+  write_file(b / "doc.info", "x");
+  write_file(a / "doc", "x");
+  std::string path = a.path() + ":" + b.path();
+  EXPECT_EQ(info_file_in_path("doc", path).value_or(""), a / "doc")
+      << "a folder is searched whole before the next";
+  EXPECT_EQ(info_file_in_path("doc", b.path() + "/:" + a.path()).value_or(""),
+            b.path() + "/doc.info")
+      << "no second slash";
+  EXPECT_EQ(info_file_in_path("doc", "/nonexistent-q::" + b.path()).value_or(""), b / "doc.info");
+
+  std::optional<std::string> saved_home;
+  if (const char *h = std::getenv("HOME")) saved_home = h;
+  setenv("HOME", home.path().c_str(), 1);
+  write_file(home / "info/tdoc.info.xz", "x");
+  EXPECT_EQ(info_file_in_path("tdoc", "~/info").value_or(""), home / "info/tdoc.info.xz");
+  if (saved_home) setenv("HOME", saved_home->c_str(), 1);
+
+  write_file(b / "sub/inner.info", "x");
+  EXPECT_EQ(info_file_in_path("sub/inner", b.path()).value_or(""), b / "sub/inner.info");
+
+  for (const char *never : {"", ".", ".."})
+    EXPECT_FALSE(info_file_in_path(never, b.path()));
+}
+
+TEST(FilesysLookup, FindFullpathAbsoluteTildeRelativeAndCache) {
+  temp_dir dir, home;
+  write_file(dir / "abs1.info.gz", "x");
+  EXPECT_EQ(info_find_fullpath(dir / "abs1"), dir / "abs1.info.gz");
+  // Remembered for the rest of the process, even once the file is gone.
+  unlink((dir / "abs1.info.gz").c_str());
+  EXPECT_EQ(info_find_fullpath(dir / "abs1"), dir / "abs1.info.gz");
+  // Nothing found: the name itself, not cached.
+  EXPECT_EQ(info_find_fullpath(dir / "abs2"), dir / "abs2");
+  write_file(dir / "abs2-info", "x");
+  EXPECT_EQ(info_find_fullpath(dir / "abs2"), dir / "abs2-info");
+  EXPECT_EQ(info_find_fullpath("/rootdoc-q"), "/rootdoc-q");
+  EXPECT_EQ(info_find_fullpath(""), "");
+
+  std::optional<std::string> saved_home;
+  if (const char *h = std::getenv("HOME")) saved_home = h;
+  setenv("HOME", home.path().c_str(), 1);
+  write_file(home / "docs/mine.inf", "x");
+  EXPECT_EQ(info_find_fullpath("~/docs/mine"), home / "docs/mine.inf");
+  EXPECT_EQ(info_find_fullpath("~/docs/absent"), "~/docs/absent");
+  EXPECT_EQ(info_find_fullpath("~no-such-user-q9/doc"), "~no-such-user-q9/doc");
+  EXPECT_NE(lookup_info_filename("~no-such-user-q9/doc"), nullptr)
+      << "an unexpanded tilde word is cached like a found name";
+  if (saved_home)
+    setenv("HOME", saved_home->c_str(), 1);
+  else
+    unsetenv("HOME");
+
+  char old_cwd[4096];
+  ASSERT_NE(getcwd(old_cwd, sizeof old_cwd), nullptr);
+  ASSERT_EQ(chdir(dir.path().c_str()), 0);
+  char cwd[4096];
+  ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+  write_file(dir / "rel.info", "x");
+  write_file(dir / "sub/up.info.bz2", "x");
+  EXPECT_EQ(info_find_fullpath("./rel"), std::string(cwd) + "/./rel.info");
+  EXPECT_EQ(info_find_fullpath("./missing-rel"), std::string(cwd) + "/./missing-rel");
+  ASSERT_EQ(chdir((dir / "sub").c_str()), 0);
+  EXPECT_EQ(info_find_fullpath("../rel"), std::string(cwd) + "/sub/../rel.info");
+  ASSERT_EQ(chdir(old_cwd), 0);
+  EXPECT_EQ(filesys_error_number, 0);
+}
+
+TEST(FilesysLookup, FindFullpathAlongTheSearchPath) {
+  temp_dir first, second;
+  write_file(first / "pathdoc.info.lz", "x");
+  write_file(second / "pathdoc.info", "x");
+  write_file(second / "onlysecond", "x");
+  zap_infopath();
+  info_add_path(second.path().c_str(), 0);
+  info_add_path(first.path().c_str(), 0);
+  EXPECT_EQ(infopath, first.path() + ":" + second.path());
+  EXPECT_EQ(info_find_fullpath("pathdoc"), first / "pathdoc.info.lz");
+  EXPECT_EQ(info_find_fullpath("onlysecond"), second / "onlysecond");
+  EXPECT_EQ(info_find_fullpath("nowhere-q"), "nowhere-q");
+  zap_infopath();
+}
+
+TEST(FilesysSearchPath, AddInFrontAndAtTheEnd) {
+  zap_infopath();
+  EXPECT_EQ(infopath_size, 0u);
+  info_add_path("a", 1);
+  EXPECT_EQ(infopath, "a");
+  EXPECT_GE(infopath_size, 201u);
+  info_add_path("b", 0);
+  EXPECT_EQ(infopath, "b:a");
+  info_add_path("c:d", 1);
+  EXPECT_EQ(infopath, "b:a:c:d");
+  info_add_path("", 0);
+  EXPECT_EQ(infopath, ":b:a:c:d");
+  info_add_path("b", 0);
+  EXPECT_EQ(infopath, "b::b:a:c:d") << "no duplicate check";
+
+  zap_infopath();
+  info_add_path("x", 1);
+  EXPECT_EQ(infopath, "x") << "an empty path takes the argument whatever the side";
+
+  // A long path grows the reserved size.
+  zap_infopath();
+  std::string long_dir(300, 'l');
+  info_add_path("s", 0);
+  info_add_path(long_dir.c_str(), 0);
+  EXPECT_EQ(infopath, long_dir + ":s");
+  EXPECT_GT(infopath_size, infopath.size() + 1);
+
+  zap_infopath();
+  maybe_initialize_infopath();
+  EXPECT_EQ(infopath, default_infopath) << "the PATH element is not expanded";
+  maybe_initialize_infopath();
+  EXPECT_EQ(infopath, default_infopath);
+  zap_infopath();
+}
+
+TEST(FilesysSearchPath, PathElementStandsForTheInfoFoldersBesidePath) {
+  temp_dir t;
+  for (const char *d : {"usr/bin", "usr/sbin", "usr/share/info", "usr/info", "opt/bin", "opt/info",
+                        "bare/bin", "top/info"})
+    write_file(t / (std::string(d) + "/.keep"), "");
+  std::string p = t / "usr/bin:" + t / "usr/sbin:/bin:relative:" + t / "opt/bin/:" + t / "opt/." +
+                  ":" + t / "bare/bin:" + t / "opt/bin";
+  {
+    path_override over(p);
+    EXPECT_EQ(build_infopath_from_path(), t / "usr/share/info:" + t / "opt/info");
+
+    zap_infopath();
+    info_add_path(".:PATH", 0);
+    EXPECT_EQ(infopath, ".:" + t / "usr/share/info:" + t / "opt/info");
+    zap_infopath();
+    info_add_path("PATH", 0);
+    EXPECT_EQ(infopath, t / "usr/share/info:" + t / "opt/info");
+    zap_infopath();
+    info_add_path("PATH:PATH:PATHX", 0);
+    EXPECT_EQ(infopath, t / "usr/share/info:" + t / "opt/info:PATH:PATHX") << "first one only";
+    zap_infopath();
+    info_add_path("a:PATHX:PATH", 0);
+    EXPECT_EQ(infopath, "a:PATHX:" + t / "usr/share/info:" + t / "opt/info");
+  }
+  {
+    path_override over("/bin:" + t / "bare/bin");
+    zap_infopath();
+    info_add_path("a:PATH:b", 0);
+    EXPECT_EQ(infopath, "a::b") << "nothing derived leaves an empty element";
+  }
+  {
+    path_override over("/usr/bin:/usr/sbin:/bin");
+    std::string derived = build_infopath_from_path();
+    EXPECT_EQ(derived.find(':'), std::string::npos) << derived;
+    if (!derived.empty()) {
+      EXPECT_TRUE(derived == "/usr/share/info" || derived == "/usr/info") << derived;
+    }
+  }
+  {
+    path_override over("");
+    unsetenv("PATH");
+    EXPECT_EQ(build_infopath_from_path(), "");
+  }
+  zap_infopath();
+}
+
+TEST(FilesysSearchPath, ExtractColonUnit) {
+  const char *path = "a::bc:";
+  size_t index = 0;
+  std::vector<std::string> units;
+  while (std::optional<std::string> u = extract_colon_unit(path, index))
+    units.push_back(*u);
+  EXPECT_EQ(units, (std::vector<std::string>{"a", "", "bc"}));
+  index = 0;
+  EXPECT_FALSE(extract_colon_unit(nullptr, index));
+  EXPECT_FALSE(extract_colon_unit("", index));
+  index = 1;
+  EXPECT_EQ(extract_colon_unit(":x", index).value_or("-"), "x");
+  index = 0;
+  EXPECT_EQ(extract_colon_unit(":x", index).value_or("-"), "");
+  EXPECT_EQ(index, 1u);
+}
+
+TEST(Filesys, DirNamesAndDecompressors) {
+  struct {
+    const char *name;
+    int dir;
+  } dirs[] = {
+      {"dir", 1},         {"DIR", 1},    {"dir.info.gz", 1},   {"dir/index", 1}, {"Dir-info", 1},
+      {"dir.inf.bz2", 1}, {"dir.gz", 1}, {"dir/index.bz2", 1}, {"dirx", 0},      {"dir.gz.info", 0},
+      {"localdir", 0},    {"/x/dir", 0}, {"dir.info.tar", 0},  {"", 0}};
+  for (const auto &c : dirs)
+    EXPECT_EQ(is_dir_name(c.name), c.dir) << c.name;
+
+  struct {
+    const char *name;
+    const char *decompressor;
+  } suffixes[] = {{"a.gz", "gzip -d"},
+                  {"a.info.lz", "lzip -d"},
+                  {"a.xz", "unxz"},
+                  {"a.bz2", "bunzip2"},
+                  {"a.z", "gunzip"},
+                  {"a.lzma", "unlzma"},
+                  {"a.Z", "uncompress"},
+                  {"a.Y", "unyabba"},
+                  {"a.GZ", nullptr},
+                  {".gz", nullptr},
+                  {"a.gz.info", nullptr},
+                  {"a", nullptr},
+                  {"x/.hidden.gz", "gzip -d"},
+                  {"a.tgz", nullptr}};
+  for (const auto &c : suffixes) {
+    const char *got = filesys_decompressor_for_file(c.name);
+    if (c.decompressor) {
+      ASSERT_NE(got, nullptr) << c.name;
+      EXPECT_STREQ(got, c.decompressor) << c.name;
+    } else {
+      EXPECT_EQ(got, nullptr) << c.name;
+    }
+    EXPECT_EQ(compressed_filename_p(c.name), c.decompressor != nullptr) << c.name;
+  }
+}
+
+TEST(Filesys, ErrorStrings) {
+  EXPECT_FALSE(filesys_error_string("x", 0));
+  EXPECT_EQ(filesys_error_string("/a/doc", ENOENT).value_or(""),
+            std::string("/a/doc: ") + std::strerror(ENOENT));
+  EXPECT_EQ(filesys_error_string("/a/doc.info.gz", filesys_error_no_decompressor).value_or(""),
+            "/a/doc.info.gz: cannot run gzip");
+  EXPECT_EQ(filesys_error_string("/a/doc.xz", filesys_error_decompress_failed).value_or(""),
+            "/a/doc.xz: unxz failed");
+}
+
+// ---------------------------------------------------------------------------
+// Reading plain files.
+
+TEST(FilesysRead, PlainFileWholeAndErrors) {
+  temp_dir dir;
+  std::string text = sample_text(200000, 1);
+  write_file(dir / "plain.info", text);
+  bool compressed = true;
+  std::optional<file_text> got = read_info(dir / "plain.info", &compressed);
+  ASSERT_TRUE(got);
+  EXPECT_FALSE(compressed);
+  EXPECT_EQ(got->contents, text);
+  EXPECT_TRUE(got->removals.empty());
+  EXPECT_EQ(got->contents.c_str()[got->contents.size()], '\0');
+
+  // Missing file.
+  struct stat st {};
+  std::string missing = dir / "missing.info";
+  EXPECT_FALSE(filesys_read_info_file(missing.c_str(), st, nullptr));
+  EXPECT_EQ(filesys_error_number, ENOENT);
+
+  // The file is shorter than its status says (it shrank meanwhile): an error,
+  // not a shorter document.
+  ASSERT_EQ(stat((dir / "plain.info").c_str(), &st), 0);
+  st.st_size += 10;
+  std::string path = dir / "plain.info";
+  EXPECT_FALSE(filesys_read_info_file(path.c_str(), st, nullptr));
+  EXPECT_NE(filesys_error_number, 0);
+  EXPECT_TRUE(
+      filesys_error_string(path.c_str(), filesys_error_number).value().starts_with(path + ": "));
+
+  // Empty file.
+  write_file(dir / "empty.info", "");
+  got = read_info(dir / "empty.info");
+  ASSERT_TRUE(got);
+  EXPECT_EQ(got->contents, "");
+}
+
+TEST(FilesysRead, FixtureDocumentReadsAsStored) {
+  std::string path = std::string(FIXTURES_DIR) + "/filesys/sample.info";
+  std::optional<file_text> got = read_info(path);
+  ASSERT_TRUE(got) << path;
+  EXPECT_EQ(got->contents, read_file(path));
+  EXPECT_EQ(filesys_error_number, 0);
+}
+
+// ---------------------------------------------------------------------------
+// Reading compressed files.
+
+struct compressor {
+  const char *suffix;
+  const char *program; // must exist to make the file
+  const char *command; // reads standard input, writes standard output
+  bool required;       // the build's dependencies install it
+  bool checks_truncation;
+};
+
+const compressor compressors[] = {
+    {".gz", "gzip", "gzip -c", true, true},
+    {".lz", "lzip", "lzip -c", true, true},
+    {".xz", "xz", "xz -c", true, true},
+    {".bz2", "bzip2", "bzip2 -c", true, true},
+    {".z", "gzip", "gzip -c", true, true},
+    {".lzma", "xz", "xz --format=lzma -c", false, true},
+    {".Z", "compress", "compress -c", false, false},
+};
+
+// Makes NAME + suffix from NAME in the folder; false when the compressor is missing.
+bool make_compressed(const temp_dir &dir, const std::string &name, const compressor &c) {
+  if (!have_program(c.program)) return false;
+  std::string cmd =
+      "cd '" + dir.path() + "' && " + c.command + " < '" + name + "' > '" + name + c.suffix + "'";
+  return std::system(cmd.c_str()) == 0;
+}
+
+TEST(FilesysCompressed, EveryDecompressorGivesTheSameBytesAsThePlainFile) {
+  temp_dir dir;
+  // Several pipe reads' worth, with CR LF line ends and an image tag, so that
+  // the conversions after decompression are exercised too.
+  std::string text = sample_text(300000, 2);
+  text += "line\r\nend\r\n";
+  text += std::string("\0\b[image alt=pic\0\b]\n", 20);
+  text += sample_text(1000, 3);
+  write_file(dir / "doc.info", text);
+  std::optional<file_text> plain = read_info(dir / "doc.info");
+  ASSERT_TRUE(plain);
+  ASSERT_LT(plain->contents.size(), text.size());
+
+  for (const compressor &c : compressors) {
+    if (!make_compressed(dir, "doc.info", c)) {
+      EXPECT_FALSE(c.required) << c.program << " is missing";
+      continue;
+    }
+    bool compressed = false;
+    std::string path = dir / ("doc.info" + std::string(c.suffix));
+    std::optional<file_text> got = read_info(path, &compressed);
+    ASSERT_TRUE(got) << c.suffix << ": "
+                     << filesys_error_string(path.c_str(), filesys_error_number).value_or("");
+    EXPECT_TRUE(compressed) << c.suffix;
+    EXPECT_TRUE(got->contents == plain->contents) << c.suffix;
+    EXPECT_EQ(got->contents.size(), plain->contents.size()) << c.suffix;
+    EXPECT_EQ(got->removals.size(), plain->removals.size()) << c.suffix;
+
+    std::optional<std::string> raw = filesys_read_compressed(path.c_str());
+    ASSERT_TRUE(raw) << c.suffix;
+    EXPECT_TRUE(*raw == text) << c.suffix << ": unconverted bytes";
+  }
+}
+
+TEST(FilesysCompressed, TruncatedOrCorruptDataIsAnErrorNotAShorterText) {
+  temp_dir dir;
+  write_file(dir / "doc.info", sample_text(150000, 4));
+  for (const compressor &c : compressors) {
+    if (!c.checks_truncation || !make_compressed(dir, "doc.info", c)) continue;
+    std::string whole = read_file(dir / ("doc.info" + std::string(c.suffix)));
+    ASSERT_GT(whole.size(), 100u);
+
+    std::string truncated = dir / ("cut.info" + std::string(c.suffix));
+    write_file(truncated, whole.substr(0, whole.size() / 2));
+    EXPECT_FALSE(read_info(truncated)) << c.suffix << " truncated";
+    EXPECT_EQ(filesys_error_number, filesys_error_decompress_failed) << c.suffix;
+
+    std::string corrupt_bytes = whole;
+    for (size_t i = whole.size() / 3; i < whole.size() / 3 + 16; i++)
+      corrupt_bytes[i] ^= 0x5a;
+    std::string corrupt = dir / ("bad.info" + std::string(c.suffix));
+    write_file(corrupt, corrupt_bytes);
+    EXPECT_FALSE(read_info(corrupt)) << c.suffix << " corrupt";
+    EXPECT_NE(filesys_error_number, 0) << c.suffix;
+  }
+}
+
+TEST(FilesysCompressed, GzipWarningAboutTrailingGarbageStillReads) {
+  temp_dir dir;
+  std::string text = sample_text(5000, 5);
+  write_file(dir / "doc.info", text);
+  ASSERT_TRUE(make_compressed(dir, "doc.info", compressors[0]));
+  std::string bytes = read_file(dir / "doc.info.gz") + std::string(64, '\0');
+  write_file(dir / "padded.info.gz", bytes);
+  std::optional<file_text> got = read_info(dir / "padded.info.gz");
+  ASSERT_TRUE(got) << filesys_error_number;
+  EXPECT_TRUE(got->contents == text);
+}
+
+// Fake decompressors in a folder of their own, put first on PATH.
+class FakeDecompressor : public ::testing::Test {
+protected:
+  void install(const std::string &name, const std::string &script) {
+    std::string path = bin / name;
+    write_file(path, "#!/bin/sh\n" + script);
+    chmod(path.c_str(), 0755);
+  }
+  temp_dir bin, data;
+};
+
+TEST_F(FakeDecompressor, GetsTheFileOnStandardInputAndNoFileName) {
+  install("gzip", "printf 'args=%s|' \"$@\"; printf 'count=%s|' $#; cat\n");
+  write_file(data / "doc.info.gz", "stdin bytes\n");
+  path_override over(bin.path() + ":/usr/bin:/bin");
+  std::optional<std::string> got = filesys_read_compressed((data / "doc.info.gz").c_str());
+  ASSERT_TRUE(got);
+  EXPECT_EQ(*got, "args=-d|count=1|stdin bytes\n");
+}
+
+TEST_F(FakeDecompressor, FailureStatusGivesNoText) {
+  install("bunzip2", "printf 'partial text'; exit 2\n");
+  install("unxz", "printf 'partial text'; exit 1\n");
+  install("gzip", "printf 'whole text'; exit 2\n"); // gzip's warning status
+  install("lzip", "printf 'partial'; kill -9 $$\n");
+  write_file(data / "a.bz2", "x");
+  write_file(data / "a.xz", "x");
+  write_file(data / "a.gz", "x");
+  write_file(data / "a.lz", "x");
+  path_override over(bin.path() + ":/usr/bin:/bin");
+  EXPECT_FALSE(filesys_read_compressed((data / "a.bz2").c_str()));
+  EXPECT_EQ(filesys_error_number, filesys_error_decompress_failed);
+  EXPECT_FALSE(filesys_read_compressed((data / "a.xz").c_str()));
+  EXPECT_EQ(filesys_error_number, filesys_error_decompress_failed);
+  EXPECT_FALSE(filesys_read_compressed((data / "a.lz").c_str())) << "killed by a signal";
+  EXPECT_EQ(filesys_error_number, filesys_error_decompress_failed);
+  EXPECT_EQ(filesys_read_compressed((data / "a.gz").c_str()).value_or("-"), "whole text");
+}
+
+TEST_F(FakeDecompressor, EmptyOutputIsAnEmptyText) {
+  install("gzip", "cat >/dev/null\n");
+  write_file(data / "e.gz", "x");
+  path_override over(bin.path() + ":/usr/bin:/bin");
+  std::optional<std::string> got = filesys_read_compressed((data / "e.gz").c_str());
+  ASSERT_TRUE(got);
+  EXPECT_EQ(*got, "");
+}
+
+TEST_F(FakeDecompressor, MissingOrUnusableProgramIsReported) {
+  write_file(data / "doc.info.gz", "x");
+  write_file(data / "doc.info.Y", "x");
+  write_file(bin / "bunzip2", "not executable");
+  write_file(data / "doc.info.bz2", "x");
+  path_override over(bin.path());
+  for (const char *name : {"doc.info.gz", "doc.info.Y", "doc.info.bz2"}) {
+    std::string path = data / name;
+    EXPECT_FALSE(read_info(path)) << name;
+    EXPECT_EQ(filesys_error_number, filesys_error_no_decompressor) << name;
+  }
+  EXPECT_EQ(filesys_error_string((data / "doc.info.Y").c_str(), filesys_error_number).value_or(""),
+            data / "doc.info.Y: cannot run unyabba");
+}
+
+TEST_F(FakeDecompressor, UnreadableCompressedFile) {
+  std::string path = data / "absent.gz";
+  EXPECT_FALSE(filesys_read_compressed(path.c_str()));
+  EXPECT_EQ(filesys_error_number, ENOENT);
+  EXPECT_FALSE(filesys_read_compressed((data / "plain.info").c_str()));
+  EXPECT_EQ(filesys_error_number, 0) << "no decompressor for the name";
+}
+
+TEST(FilesysCompressed, InheritedIgnoredSigchldDoesNotBreakTheWait) {
+  temp_dir dir;
+  std::string text = sample_text(80000, 6);
+  write_file(dir / "doc.info", text);
+  ASSERT_TRUE(make_compressed(dir, "doc.info", compressors[0]));
+  struct sigaction ign {
+  }, old;
+  ign.sa_handler = SIG_IGN;
+  sigemptyset(&ign.sa_mask);
+  sigaction(SIGCHLD, &ign, &old);
+  std::optional<file_text> got = read_info(dir / "doc.info.gz");
+  struct sigaction after;
+  sigaction(SIGCHLD, nullptr, &after);
+  sigaction(SIGCHLD, &old, nullptr);
+  ASSERT_TRUE(got) << filesys_error_number;
+  EXPECT_TRUE(got->contents == text);
+  EXPECT_EQ(after.sa_handler, SIG_IGN) << "the caller's disposition comes back";
+}
+
+TEST(FilesysCompressed, NoticeWhileTheDecompressorRuns) {
+  static std::vector<std::string> events;
+  events.clear();
+  filesys_notice_hook = [](const char *notice) { events.push_back(notice); };
+  filesys_notice_clear_hook = [] { events.push_back("<clear>"); };
+  temp_dir dir;
+  write_file(dir / "doc.info", "text\n");
+  ASSERT_TRUE(make_compressed(dir, "doc.info", compressors[0]));
+  EXPECT_TRUE(read_info(dir / "doc.info.gz"));
+  std::string missing = dir / "missing.gz";
+  EXPECT_FALSE(filesys_read_compressed(missing.c_str()));
+  filesys_notice_hook = nullptr;
+  filesys_notice_clear_hook = nullptr;
+  EXPECT_EQ(events, (std::vector<std::string>{"gzip -d < " + dir / "doc.info.gz...", "<clear>",
+                                              "gzip -d < " + missing + "...", "<clear>"}));
+}
+
+TEST(FilesysCompressed, DescriptorsDoNotLeak) {
+  temp_dir dir;
+  write_file(dir / "doc.info", "text\n");
+  ASSERT_TRUE(make_compressed(dir, "doc.info", compressors[0]));
+  int probe_before = dup(0);
+  close(probe_before);
+  for (int i = 0; i < 20; i++)
+    ASSERT_TRUE(read_info(dir / "doc.info.gz"));
+  int probe_after = dup(0);
+  close(probe_after);
+  EXPECT_EQ(probe_before, probe_after);
+}
+
+// ---------------------------------------------------------------------------
+// Line ends and the removal record.
+
+TEST(FilesysConvert, CrLfBecomesLf) {
+  struct {
+    std::string in, out;
+  } cases[] = {
+      {"a\r\nb\r\n", "a\nb\n"}, {"a\rb", "a\rb"},     {"end\r", "end\r"},
+      {"\r\r\n", "\r\n"},       {"\r\n\r\n", "\n\n"}, {"", ""},
+      {"no cr\n", "no cr\n"},   {"\n\r", "\n\r"},     {"x\r\r\r\ny", "x\r\r\ny"},
+  };
+  for (const auto &c : cases) {
+    std::string text = c.in;
+    removal_record record;
+    text.resize(convert_eols(text.data(), text.size(), &record));
+    EXPECT_EQ(text, c.out) << c.in;
+    size_t removed = c.in.size() - c.out.size();
+    EXPECT_EQ(record.empty() ? 0 : record.back().removed, removed) << c.in;
+  }
+}
+
+TEST(FilesysConvert, StoredOffsetsOfCrLfTextTranslate) {
+  std::string stored = "ab\r\ncd\r\n\x1f\r\nNode\r\n";
+  std::string text = stored;
+  removal_record record;
+  text.resize(convert_eols(text.data(), text.size(), &record));
+  ASSERT_EQ(text, "ab\ncd\n\x1f\nNode\n");
+  size_t sep = stored.find('\x1f');
+  EXPECT_EQ(text[translate_stored_offset(record, sep)], '\x1f');
+  EXPECT_EQ(translate_stored_offset(record, 2), 2u) << "a removed CR: the LF after it";
+  EXPECT_EQ(translate_stored_offset(record, 3), 2u);
+  EXPECT_EQ(translate_stored_offset(record, 4), 3u);
+  EXPECT_EQ(translate_stored_offset(record, stored.size()), text.size());
+}
+
+// Builds stored texts from random pieces, reads them like a file, and checks
+// that every stored byte that survives is found where the record says, and
+// that the start of every removed run maps to the next byte kept.
+TEST(FilesysConvert, RecordOfBothConversionsTranslatesEveryKeptByte) {
+  std::mt19937 rng(7);
+  temp_dir dir;
+  for (int round = 0; round < 200; round++) {
+    std::string stored, expected;
+    std::vector<std::pair<size_t, size_t>> kept; // stored offset -> converted offset
+    std::vector<std::pair<size_t, size_t>> runs; // removed run start -> converted offset
+    int pieces = 1 + static_cast<int>(rng() % 12);
+    for (int i = 0; i < pieces; i++) {
+      switch (rng() % 6) {
+      case 0: // ordinary text
+      case 1: {
+        int len = 1 + static_cast<int>(rng() % 5);
+        for (int k = 0; k < len; k++) {
+          kept.emplace_back(stored.size(), expected.size());
+          char ch = static_cast<char>('a' + rng() % 26);
+          stored += ch;
+          expected += ch;
+        }
+        break;
+      }
+      case 2: // CR LF
+        runs.emplace_back(stored.size(), expected.size());
+        stored += '\r';
+        kept.emplace_back(stored.size(), expected.size());
+        stored += '\n';
+        expected += '\n';
+        break;
+      case 3: { // image tag with alternative text
+        std::string alt(1 + rng() % 4, 'X');
+        std::string tag = std::string("\0\b[image alt=", 13) + alt + std::string("\0\b]", 3);
+        runs.emplace_back(stored.size(), expected.size());
+        stored += tag;
+        expected += alt;
+        break;
+      }
+      case 4: { // empty image tag
+        runs.emplace_back(stored.size(), expected.size());
+        stored += std::string("\0\b[image src=s\0\b]", 17);
+        break;
+      }
+      case 5: { // a tag without handler stays
+        std::string tag = std::string("\0\b[index e\0\b]", 13);
+        for (size_t k = 0; k < tag.size(); k++)
+          kept.emplace_back(stored.size() + k, expected.size() + k);
+        stored += tag;
+        expected += tag;
+        break;
+      }
+      }
+    }
+    write_file(dir / "r.info", stored);
+    std::optional<file_text> got = read_info(dir / "r.info");
+    ASSERT_TRUE(got);
+    ASSERT_EQ(got->contents, expected) << "round " << round;
+    for (auto [s, c] : kept)
+      ASSERT_EQ(translate_stored_offset(got->removals, s), c) << "round " << round << " kept " << s;
+    for (auto [s, c] : runs)
+      ASSERT_EQ(translate_stored_offset(got->removals, s), c) << "round " << round << " run " << s;
+    ASSERT_EQ(translate_stored_offset(got->removals, stored.size()), expected.size());
+  }
+}
+
+TEST(FilesysConvert, CrLfInsideAnImageTag) {
+  std::string stored = std::string("a\r\n\0\b[image\r\n alt=\"x\r\ny\"\0\b]\r\nb\x1f", 31);
+  temp_dir dir;
+  write_file(dir / "t.info", stored);
+  std::optional<file_text> got = read_info(dir / "t.info");
+  ASSERT_TRUE(got);
+  EXPECT_EQ(got->contents, "a\nx\ny\nb\x1f");
+  EXPECT_EQ(got->contents[translate_stored_offset(got->removals, stored.find('\x1f'))], '\x1f');
+  EXPECT_EQ(translate_stored_offset(got->removals, stored.find('b')), got->contents.find('b'));
+}
+
+TEST(FilesysConvert, ComposeAndAdd) {
+  removal_record r;
+  removal_record_add(r, 5, 0);
+  EXPECT_TRUE(r.empty());
+  removal_record_add(r, 5, 2);
+  removal_record_add(r, 5, 1);
+  removal_record_add(r, 9, 4);
+  ASSERT_EQ(r.size(), 2u);
+  EXPECT_EQ(r[0].offset, 5u);
+  EXPECT_EQ(r[0].removed, 3u);
+  EXPECT_EQ(r[1].removed, 7u);
+  EXPECT_EQ(compose_removal_records({}, r).size(), 2u);
+  EXPECT_EQ(compose_removal_records(r, {}).size(), 2u);
+  EXPECT_EQ(translate_stored_offset({}, 42), 42u);
+}
+
+} // namespace
