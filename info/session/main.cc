@@ -1,2 +1,6 @@
 // Program entry of the reader.
-int main() { return 1; }
+#include "info/session/info.h"
+
+int main(int argc, char **argv) {
+  info_main(argc, argv);
+}

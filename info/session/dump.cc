@@ -1,0 +1,161 @@
+// Writing nodes without a terminal (--output, --subnodes, and standard output
+// when it is not a terminal).
+#include "info/session/dump.h"
+
+#include <libintl.h>
+
+#include <cerrno>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "info/document/info-utils.h"
+#include "info/document/nodes.h"
+#include "info/document/search.h"
+#include "info/screen/window.h"
+#include "info/session/info.h"
+#include "info/session/nav.h"
+
+#define _(text) gettext(text)
+
+namespace {
+
+// Names of the nodes written in the current dump. Copies, so that a node
+// record released meanwhile never leaves a dangling name behind.
+std::unordered_set<std::string> dumped_already;
+
+// The first error number of a failed write in the current dump; 0 for none.
+int dump_write_error = 0;
+
+void note_write_error() {
+  if (dump_write_error == 0) dump_write_error = errno ? errno : EIO;
+}
+
+// Looks up and writes one node; gives the node names of its menu items that
+// are to be written after it (none when it is not written or not followed).
+std::vector<std::optional<std::string>> dump_one_node(const char *filename, const char *nodename,
+                                                      FILE *stream, int subnodes) {
+  std::vector<std::optional<std::string>> children;
+  std::unique_ptr<node> n = info_get_node(filename, nodename, parse_node_default);
+  if (!n) {
+    const char *shown = nodename ? nodename : "Top";
+    if (info_recent_file_error)
+      info_error("%s", info_recent_file_error->c_str());
+    else if (!filename || shown[0] == '(')
+      info_error(msg_cant_find_node, shown);
+    else
+      info_error(msg_cant_file_node, filename_non_directory(filename), shown);
+    return children;
+  }
+  if (!dumped_already.insert(n->name).second) return children;
+
+  info_error(_("Writing node %s..."), node_printed_rep(n.get()).c_str());
+  write_node_to_stream(n.get(), stream);
+
+  if (subnodes && string_in_line("Index", n->name.c_str()) == -1) {
+    reference_list menu = info_menu_of_node(n.get());
+    for (const auto &item : menu)
+      if (!item->target_file) children.push_back(item->target_node);
+  }
+  return children;
+}
+
+FILE *open_output(const char *output) {
+  if (std::strcmp(output, "-") == 0) return stdout;
+  FILE *stream = std::fopen(output, "we");
+  if (!stream) info_error(_("Could not create output file `%s'."), output);
+  return stream;
+}
+
+// Ends a dump: flushes or closes the stream and reports what went wrong.
+// Returns the exit status.
+int close_output(FILE *stream, const char *output) {
+  errno = 0;
+  if (stream == stdout) {
+    if (std::fflush(stream) != 0 || std::ferror(stream)) note_write_error();
+  } else {
+    if (std::ferror(stream)) note_write_error();
+    errno = 0;
+    if (std::fclose(stream) != 0) note_write_error();
+  }
+  int status = 0;
+  if (dump_write_error) {
+    if (stream == stdout)
+      info_error(_("Could not write to standard output: %s."), std::strerror(dump_write_error));
+    else
+      info_error(_("Could not write output file `%s': %s."), output,
+                 std::strerror(dump_write_error));
+    status = 1;
+  }
+  info_error("%s", _("Done."));
+  return status;
+}
+
+} // namespace
+
+void initialize_dumping() {
+  dumped_already.clear();
+  dump_write_error = 0;
+}
+
+bool write_node_to_stream(const node *n, FILE *stream) {
+  if (!n->text || n->length <= 0) return true;
+  errno = 0;
+  size_t length = static_cast<size_t>(n->length);
+  if (std::fwrite(n->text, 1, length, stream) != length) {
+    note_write_error();
+    return false;
+  }
+  return true;
+}
+
+void dump_node_to_stream(const char *filename, const char *nodename, FILE *stream, int subnodes) {
+  // Depth first without recursion, so that a long chain of menus cannot
+  // exhaust the stack: each level holds the menu items still to be written.
+  struct level {
+    std::vector<std::optional<std::string>> names;
+    size_t next = 0;
+  };
+  std::vector<level> pending;
+  auto children = dump_one_node(filename, nodename, stream, subnodes);
+  if (!children.empty()) pending.push_back({std::move(children), 0});
+  while (!pending.empty()) {
+    level &top = pending.back();
+    if (top.next == top.names.size()) {
+      pending.pop_back();
+      continue;
+    }
+    std::optional<std::string> name = top.names[top.next++];
+    children = dump_one_node(filename, name ? name->c_str() : nullptr, stream, subnodes);
+    if (!children.empty()) pending.push_back({std::move(children), 0});
+  }
+}
+
+int dump_nodes_to_file(const char *filename, std::span<const char *const> nodenames,
+                       const char *output, int subnodes) {
+  FILE *stream = open_output(output);
+  if (!stream) return 1;
+  initialize_dumping();
+  for (const char *name : nodenames)
+    dump_node_to_stream(filename, name, stream, subnodes);
+  return close_output(stream, output);
+}
+
+int dump_node_to_file(const node *n, const char *output, int subnodes) {
+  FILE *stream = open_output(output);
+  if (!stream) return 1;
+  initialize_dumping();
+  const std::string &file = n->split_parent.empty() ? n->source_path : n->split_parent;
+  dump_node_to_stream(file.empty() ? nullptr : file.c_str(), n->name.c_str(), stream, subnodes);
+  return close_output(stream, output);
+}
+
+file_buffer *file_buffer_of_window(const window *win) {
+  if (!win || !win->node) return nullptr;
+  const node *n = win->node;
+  const std::string &file = n->split_parent.empty() ? n->source_path : n->split_parent;
+  if (file.empty()) return nullptr;
+  return info_find_file(file.c_str());
+}

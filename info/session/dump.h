@@ -1,0 +1,30 @@
+// Writing nodes without a terminal: the stored text of chosen nodes, and
+// optionally of the nodes their menus name, to a file or standard output.
+#pragma once
+
+#include <cstdio>
+#include <span>
+
+struct node;
+struct window;
+struct file_buffer;
+
+// Writes the nodes NODENAMES of FILENAME (none: the dir) to OUTPUT ("-" is
+// standard output), each followed by its menu subnodes when SUBNODES is set.
+// Returns the exit status: 1 when the output cannot be created or written.
+int dump_nodes_to_file(const char *filename, std::span<const char *const> nodenames,
+                       const char *output, int subnodes);
+// The same for one node, looked up again by name in its main file.
+int dump_node_to_file(const node *n, const char *output, int subnodes);
+// Writes one node of FILENAME and, with SUBNODES, depth first the nodes its menu
+// names in the same file; no node is written twice in one dump, and the menus
+// of nodes whose name contains "index" (any case) are not followed.
+void dump_node_to_stream(const char *filename, const char *nodename, FILE *stream, int subnodes);
+// Starts a new dump: no node written yet.
+void initialize_dumping();
+// Writes the node's stored bytes; false (and the error remembered for the
+// dump's end) when the write fails.
+bool write_node_to_stream(const node *n, FILE *stream);
+
+// The file buffer of the node a window shows; none without node or file.
+file_buffer *file_buffer_of_window(const window *win);
