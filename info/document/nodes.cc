@@ -581,7 +581,7 @@ std::unique_ptr<node> info_get_node_of_file_buffer(const char *nodename, file_bu
 
 std::unique_ptr<node> info_get_node(const char *filename, const char *nodename, int mode) {
   info_recent_file_error.reset();
-  info_parse_node(nodename, mode);
+  info_parse_node(nodename ? nodename : "", mode);
   std::string file = filename ? filename : "";
   if (info_parsed_filename && !info_parsed_filename->empty()) file = *info_parsed_filename;
   std::optional<std::string> name = info_parsed_nodename;
