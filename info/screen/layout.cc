@@ -371,6 +371,9 @@ long window_point_to_column(window *win, long offset, long *np) {
   size_t i = 0;
   while (i + 1 < map.used && map.offsets[i + 1] <= offset)
     i++;
+  // A character of several columns: its first column.
+  while (i > 0 && map.offsets[i - 1] == map.offsets[i])
+    i--;
   if (np) *np = map.offsets[i];
   return static_cast<long>(i);
 }
