@@ -132,9 +132,9 @@ void info_parse_node(std::string_view spec, int mode) {
   info_parsed_nodename.reset();
   info_parsed_line_number = 0;
 
+  if (spec.empty()) return;
   // The spec ends at its first NUL, as a C string would.
   spec = spec.substr(0, strnlen(spec.data(), spec.size()));
-  if (spec.empty()) return;
 
   size_t i = 0;
   const size_t n = spec.size();

@@ -10,6 +10,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -126,6 +127,8 @@ void collect_matches(const char *text, int64_t lo, int64_t hi) {
   re.lo = lo;
   re.hi = hi;
   re.generation = text_generation;
+  // The engine's offsets are regoff_t; a larger range is searched as far as they reach.
+  hi = std::min<int64_t>(hi, std::numeric_limits<regoff_t>::max());
 
   // The range ends a line when it stops before a newline or at the text's end.
   bool end_is_eol = text[hi] == '\n' || text[hi] == '\0';
