@@ -4,6 +4,7 @@
 #include "info/screen/terminal.h"
 
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -154,7 +155,7 @@ int environment_size(const char *name) {
   const char *value = getenv(name);
   if (value == nullptr) return 0;
   long n = strtol(value, nullptr, 10);
-  if (n <= 0 || n > 100000) return 0;
+  if (n <= 0 || n > INT_MAX) return 0;
   return static_cast<int>(n);
 }
 

@@ -187,6 +187,33 @@ screen_state virtual_terminal::screen() const {
   return s;
 }
 
+stdout_capture::stdout_capture() {
+  fflush(stdout);
+  file_ = tmpfile();
+  saved_ = dup(1);
+  if (file_) dup2(fileno(file_), 1);
+}
+
+stdout_capture::~stdout_capture() {
+  if (file_) finish();
+}
+
+std::string stdout_capture::finish() {
+  std::string bytes;
+  if (!file_) return bytes;
+  fflush(stdout);
+  dup2(saved_, 1);
+  close(saved_);
+  rewind(file_);
+  char buffer[4096];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, file_)) > 0)
+    bytes.append(buffer, n);
+  fclose(file_);
+  file_ = nullptr;
+  return bytes;
+}
+
 pty_session::~pty_session() {
   if (leader_ > 0 && !exited_) {
     if (program_ > 0) kill(program_, SIGKILL);

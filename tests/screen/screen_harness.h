@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -66,6 +67,23 @@ private:
   VTermScreen *screen_ = nullptr;
   int rows_;
   int cols_;
+};
+
+// Sends standard output (descriptor 1 and stdout) to a temporary file until
+// finish(), which returns the bytes written meanwhile and puts standard output
+// back.  The terminal driver then reports no window size.  Test assertions
+// print to standard output too: check results after finish().
+class stdout_capture {
+public:
+  stdout_capture();
+  ~stdout_capture();
+  stdout_capture(const stdout_capture &) = delete;
+  stdout_capture &operator=(const stdout_capture &) = delete;
+  std::string finish();
+
+private:
+  FILE *file_ = nullptr;
+  int saved_ = -1;
 };
 
 // Runs one program in a pseudo-terminal.

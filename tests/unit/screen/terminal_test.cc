@@ -27,6 +27,12 @@
 
 #include "tests/screen/screen_harness.h"
 
+// The termcap library keeps (and on a failed look-up drops) the entries it
+// reads; the tests read many, which the leak checker would otherwise report.
+extern "C" const char *__lsan_default_suppressions() {
+  return "leak:libtinfo.so\n";
+}
+
 namespace {
 
 // Terminal descriptions the system database lacks: one that deletes lines but
@@ -87,38 +93,7 @@ public:
 
 const auto *const environment = ::testing::AddGlobalTestEnvironment(new terminal_environment);
 
-// Sends standard output to a file until finish(), so that the terminal
-// driver reports no window size and the bytes can be inspected.
-class captured_output {
-public:
-  captured_output() {
-    fflush(stdout);
-    file_ = tmpfile();
-    saved_ = dup(1);
-    dup2(fileno(file_), 1);
-  }
-  ~captured_output() {
-    if (file_) finish();
-  }
-  std::string finish() {
-    fflush(stdout);
-    dup2(saved_, 1);
-    close(saved_);
-    std::string bytes;
-    rewind(file_);
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, file_)) > 0)
-      bytes.append(buffer, n);
-    fclose(file_);
-    file_ = nullptr;
-    return bytes;
-  }
-
-private:
-  FILE *file_ = nullptr;
-  int saved_ = -1;
-};
+using captured_output = screen_test::stdout_capture;
 
 // Sets or unsets environment variables for one test.
 class environment_guard {
