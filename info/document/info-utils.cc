@@ -78,7 +78,7 @@ reference_list info_references_internal(bool menu, const search_binding *binding
     // in the line after it.
     auto find_colon = [&](int64_t from, int64_t *stop) -> int64_t {
       int64_t i = from;
-      while (i < limit && text[i] != '\n') {
+      while (i < limit && text[i] != '\n' && text[i] != '\0') {
         if (text[i] == ':') return i;
         i++;
       }
@@ -194,6 +194,7 @@ void info_parse_node(const char *spec, int mode) {
 void info_parse_label(const char *label, const node *n) {
   info_parsed_filename.reset();
   info_parsed_nodename.reset();
+  info_parsed_line_number = 0;
   if (!n || !n->text) return;
   // The first line of the node, never past its end.
   const char *text = n->text;

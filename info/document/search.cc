@@ -276,10 +276,28 @@ long string_in_line(std::string_view string, const char *text) {
   return -1;
 }
 
+// The same answer as running `search` over the whole binding and comparing
+// the offset with start, without scanning the rest of the range: only a match
+// that touches start can report start.
 int looking_at(std::string_view string, const search_binding *binding) {
-  int64_t off;
-  if (search(string, binding, &off) != search_found) return 0;
-  return off == binding->start ? 1 : 0;
+  const auto n = static_cast<int64_t>(string.size());
+  if (n == 0) return 1;
+  if (binding->flags & search_skip_match) return 0;
+  int64_t p;
+  if (binding->end < binding->start) {
+    p = binding->start - n;
+    if (p < binding->end) return 0;
+  } else {
+    p = binding->start;
+    if (p + n > binding->end) return 0;
+  }
+  const bool fold = binding->flags & search_fold_case;
+  for (int64_t i = 0; i < n; i++) {
+    auto c = static_cast<unsigned char>(binding->text[p + i]);
+    auto s = static_cast<unsigned char>(string[static_cast<size_t>(i)]);
+    if (c != s && !(fold && c == swap_case(s))) return 0;
+  }
+  return 1;
 }
 
 long skip_whitespace(const char *text) {
@@ -307,6 +325,7 @@ long skip_non_whitespace(const char *text) {
 }
 
 long skip_line(const char *text) {
+  if (!text) return 0;
   long i = 0;
   while (text[i] && text[i] != '\n')
     i++;

@@ -84,6 +84,24 @@ TEST(LiteralSearch, LookingAt) {
   EXPECT_EQ(looking_at("Node:", &b), 0);
 }
 
+// looking_at answers what searching the whole binding and comparing the
+// offset with start would answer, in every direction and with every flag.
+TEST(LiteralSearch, LookingAtAgreesWithSearch) {
+  const std::string text = "abAB aBab\nba  AbaB";
+  const char *strings[] = {"", "a", "ab", "AB", "ba", "b\nb", "abab", "x"};
+  const auto size = static_cast<int64_t>(text.size());
+  for (const char *str : strings)
+    for (int flags = 0; flags < 4; flags++)
+      for (int64_t start = 0; start <= size; start++)
+        for (int64_t end = 0; end <= size; end++) {
+          search_binding b = range_of(text, start, end, flags);
+          int64_t off = -1;
+          int expected = search(str, &b, &off) == search_found && off == start ? 1 : 0;
+          ASSERT_EQ(looking_at(str, &b), expected)
+              << '"' << str << "\" flags " << flags << " [" << start << ", " << end << ")";
+        }
+}
+
 TEST(StringInLine, Table) {
   struct c {
     const char *text, *key;
