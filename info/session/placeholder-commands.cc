@@ -161,3 +161,17 @@ PLACEHOLDER(info_virtual_index, "virtual-index")
 PLACEHOLDER(list_visited_nodes, "list-visited-nodes")
 PLACEHOLDER(select_visited_node, "select-visited-node")
 PLACEHOLDER(info_show_footnotes, "show-footnotes")
+
+// The user key file reader is not written yet: no file, no sections.
+#include "info/session/infomap.h"
+
+const unsigned char *user_info_keys = nullptr;
+unsigned user_info_keys_len = 0;
+const unsigned char *user_ea_keys = nullptr;
+unsigned user_ea_keys_len = 0;
+const unsigned char *user_vars = nullptr;
+unsigned user_vars_len = 0;
+int fetch_user_maps() {
+  return 0;
+}
+void section_to_vars(const unsigned char *, unsigned) {}
