@@ -199,19 +199,30 @@ std::string_view last_component(std::string_view name) {
   return slash == std::string_view::npos ? name : name.substr(slash + 1);
 }
 
-std::optional<std::string> find_in_directory(std::string_view dir, std::string_view name);
+// Folders already searched during one lookup. Searching a folder for a name
+// always gives the same answer, so a folder reached again (through a symbolic
+// link loop, say) is not searched again.
+using visited_dirs = std::vector<std::pair<dev_t, ino_t>>;
+
+std::optional<std::string> find_in_directory(std::string_view dir, std::string_view name,
+                                             visited_dirs &visited);
 
 // `base` is a directory, "/" and the name: tries each Info suffix, and where a
 // name does not exist at all, its compressed forms.
-std::optional<std::string> find_with_suffixes(const std::string &base, std::string_view name) {
+std::optional<std::string> find_with_suffixes(const std::string &base, std::string_view name,
+                                              visited_dirs &visited) {
   for (const char *const *suffix = info_suffixes; *suffix; suffix++) {
     std::string candidate = base + *suffix;
     struct stat st;
     if (stat(candidate.c_str(), &st) == 0) {
       if (S_ISREG(st.st_mode)) return candidate;
-      if (S_ISDIR(st.st_mode))
-        if (std::optional<std::string> found = find_in_directory(candidate, last_component(name)))
+      if (S_ISDIR(st.st_mode)) {
+        std::pair<dev_t, ino_t> id{st.st_dev, st.st_ino};
+        if (std::find(visited.begin(), visited.end(), id) != visited.end()) continue;
+        if (std::optional<std::string> found =
+                find_in_directory(candidate, last_component(name), visited))
           return found;
+      }
       continue;
     }
     for (const compress_suffix *cs = compress_suffixes; cs->suffix; cs++) {
@@ -223,12 +234,23 @@ std::optional<std::string> find_with_suffixes(const std::string &base, std::stri
 }
 
 // One directory, taken as it is (a ":" in it separates nothing).
-std::optional<std::string> find_in_directory(std::string_view dir, std::string_view name) {
+std::optional<std::string> find_in_directory(std::string_view dir, std::string_view name,
+                                             visited_dirs &visited) {
   if (name.empty() || name == "." || name == "..") return std::nullopt;
+  // Folders met on the way are searched for the last component of the name;
+  // this one is the same search when the name is only that.
+  if (name.find('/') == std::string_view::npos) {
+    struct stat st;
+    std::string path = dir.empty() ? std::string("/") : std::string(dir);
+    if (stat(path.c_str(), &st) == 0) {
+      std::pair<dev_t, ino_t> id{st.st_dev, st.st_ino};
+      if (std::find(visited.begin(), visited.end(), id) == visited.end()) visited.push_back(id);
+    }
+  }
   std::string base(dir);
   if (base.empty() || base.back() != '/') base += '/';
   base += name;
-  return find_with_suffixes(base, name);
+  return find_with_suffixes(base, name, visited);
 }
 
 // The working directory, however long.
@@ -249,9 +271,10 @@ std::optional<std::string> working_directory() {
 std::optional<std::string> info_file_in_path(std::string_view name, std::string_view path) {
   if (name.empty() || name == "." || name == "..") return std::nullopt;
   size_t index = 0;
+  visited_dirs visited;
   while (std::optional<std::string> element = next_colon_unit(path, index)) {
     if (!element->empty() && (*element)[0] == '~') *element = tilde_expand_word(*element);
-    if (std::optional<std::string> found = find_in_directory(*element, name)) return found;
+    if (std::optional<std::string> found = find_in_directory(*element, name, visited)) return found;
   }
   return std::nullopt;
 }
@@ -259,7 +282,8 @@ std::optional<std::string> info_file_in_path(std::string_view name, std::string_
 std::optional<std::string> info_absolute_file(std::string_view name) {
   size_t slash = name.rfind('/');
   if (slash == std::string_view::npos || slash == 0) return std::nullopt;
-  return find_in_directory(name.substr(0, slash), name.substr(slash + 1));
+  visited_dirs visited;
+  return find_in_directory(name.substr(0, slash), name.substr(slash + 1), visited);
 }
 
 const std::string *lookup_info_filename(std::string_view name) {

@@ -168,6 +168,17 @@ TEST(FilesysLookup, SomethingElseThatExistsSkipsItsCompressedForms) {
   EXPECT_EQ(info_file_in_path("doc", dir.path()).value_or(""), dir / "doc-info");
 }
 
+TEST(FilesysLookup, FolderLoopsEndTheSearch) {
+  // Every form of the name leads back to the same folder.
+  temp_dir dir;
+  for (const char *link : {"doc.info", "doc-info", "doc.inf", "doc"})
+    ASSERT_EQ(symlink(".", (dir / link).c_str()), 0);
+  EXPECT_FALSE(info_file_in_path("doc", dir.path()));
+  write_file(dir / "doc.info.gz", "x"); // hidden behind the folder named doc.info
+  write_file(dir / "index.bz2", "x");   // doc/index.bz2 through the loop
+  EXPECT_EQ(info_file_in_path("doc", dir.path()).value_or(""), dir / "doc/index.bz2");
+}
+
 TEST(FilesysLookup, PathElementsInOrderWithTildeAndSlashes) {
   temp_dir a, b, home;
   write_file(b / "doc.info", "x");
