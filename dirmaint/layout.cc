@@ -105,7 +105,8 @@ split_text split_entry(std::string_view text) {
     size_t end = nl == std::string_view::npos ? rest.size() : nl;
     std::string_view piece = rest.substr(p, end - p);
     d += piece;
-    if (nl != std::string_view::npos && piece.size() > 1 && nl + 1 < rest.size()) {
+    // The piece is counted with the newline that ended it.
+    if (nl != std::string_view::npos && piece.size() + 1 > 1 && nl + 1 < rest.size()) {
       if (piece.back() == '.')
         d += "  ";
       else if (!is_space(piece.back()))
