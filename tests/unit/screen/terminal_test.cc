@@ -601,6 +601,29 @@ TEST_F(terminal_modes, prep_makes_keys_arrive_one_by_one_and_unprep_restores) {
   EXPECT_NE(unprep_bytes.find("\033[?1049l"), std::string::npos) << escape(unprep_bytes);
 }
 
+void winch_marker(int) {}
+
+// SIGWINCH is ignored only while the screen is switched.
+TEST_F(terminal_modes, start_and_end_strings_give_SIGWINCH_its_handler_back) {
+  initialize("xterm");
+  struct sigaction mine {
+  }, previous{}, now{};
+  mine.sa_handler = winch_marker;
+  sigemptyset(&mine.sa_mask);
+  sigaction(SIGWINCH, &mine, &previous);
+  captured_output out;
+  terminal_prep_terminal();
+  sigaction(SIGWINCH, nullptr, &now);
+  bool after_prep = now.sa_handler == winch_marker;
+  terminal_unprep_terminal();
+  sigaction(SIGWINCH, nullptr, &now);
+  bool after_unprep = now.sa_handler == winch_marker;
+  out.finish();
+  sigaction(SIGWINCH, &previous, nullptr);
+  EXPECT_TRUE(after_prep);
+  EXPECT_TRUE(after_unprep);
+}
+
 TEST_F(terminal_modes, empty_start_string_still_sends_the_keypad_string) {
   initialize("nvtest-one");
   captured_output out;
