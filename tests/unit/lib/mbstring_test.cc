@@ -3,11 +3,16 @@
 // inside longer characters.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "lib/mbchar.h"
 #include "lib/mbiter.h"
@@ -17,6 +22,8 @@
 #include "lib/mbsncasecmp.h"
 #include "lib/mbuiter.h"
 #include "lib/strnlen1.h"
+
+extern char **environ;
 
 namespace {
 
@@ -423,6 +430,73 @@ TEST(mbiter, copy_and_reloc) {
   EXPECT_EQ(dest.ptr, dest.buffer);
   EXPECT_EQ(std::memcmp(dest.buffer, "\xc3\xa9", 2), 0);
   EXPECT_EQ(dest.wc, 0xe9);
+}
+
+// A two-byte encoding whose second bytes may be ASCII letters and '@': a search
+// or a comparison that works on bytes would find or fold them.
+class two_byte_locale : public testing::Test {
+protected:
+  static void SetUpTestSuite() {
+    char templ[] = "/tmp/mbstring-locale-XXXXXX";
+    if (!mkdtemp(templ)) return;
+    dir_ = templ;
+    std::string out = dir_ + "/zh_CN.GBK";
+    const char *argv[] = {"localedef", "-i", "zh_CN", "-f", "GBK", out.c_str(), nullptr};
+    pid_t pid;
+    if (posix_spawnp(&pid, "localedef", nullptr, nullptr, const_cast<char **>(argv), environ) != 0)
+      return;
+    int status;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    ok_ = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  }
+  static void TearDownTestSuite() {
+    if (!dir_.empty()) {
+      std::string cmd = "rm -rf '" + dir_ + "'";
+      (void)!std::system(cmd.c_str());
+    }
+  }
+  void SetUp() override {
+    if (!ok_) GTEST_SKIP() << "cannot build a GBK locale here";
+    setenv("LOCPATH", dir_.c_str(), 1);
+    if (!std::setlocale(LC_ALL, "zh_CN.GBK")) {
+      unsetenv("LOCPATH");
+      GTEST_SKIP() << "GBK locale not loadable";
+    }
+    unsetenv("LOCPATH");
+    ASSERT_EQ(MB_CUR_MAX, 2u);
+  }
+  void TearDown() override { std::setlocale(LC_ALL, "C"); }
+
+  static inline std::string dir_;
+  static inline bool ok_ = false;
+};
+
+TEST_F(two_byte_locale, bytes_inside_characters_never_match_or_fold) {
+  // 0x81 0x40 and 0x81 0x41 are single characters ending in '@' and 'A'.
+  const char *s = "\x81\x40\x81\x41";
+  EXPECT_EQ(mbschr(s, '@'), nullptr);
+  EXPECT_EQ(mbschr(s, 'A'), nullptr);
+  const char *t = "\x81\x40@A";
+  EXPECT_EQ(mbschr(t, '@'), t + 2);
+  EXPECT_EQ(mbschr(t, 'A'), t + 3);
+  EXPECT_EQ(mbschr(s, 0), s + 4);
+  EXPECT_EQ(mbslen(s), 2u);
+  EXPECT_EQ(mbslen("\x81\x40z\x81"), 3u);
+  // Two different characters whose second bytes differ only in case.
+  EXPECT_NE(mbscasecmp("\x81\x41", "\x81\x61"), 0);
+  EXPECT_EQ(mbscasecmp("\x81\x41x", "\x81\x41X"), 0);
+  EXPECT_EQ(mbsncasecmp("\x81\x40x", "\x81\x40y", 1), 0);
+  EXPECT_NE(mbsncasecmp("\x81\x40x", "\x81\x40y", 2), 0);
+  // Bounded iteration over the same bytes: two characters of two bytes.
+  mbiter_multi it;
+  int n = 0;
+  for (mbiter_multi_begin(it, s, 4); mbiter_multi_more(it); mbiter_multi_step(it)) {
+    EXPECT_EQ(it.cur.length, 2u);
+    EXPECT_TRUE(it.cur.valid);
+    n++;
+  }
+  EXPECT_EQ(n, 2);
 }
 
 } // namespace
