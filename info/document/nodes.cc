@@ -79,12 +79,25 @@ bool is_manpages_name(const char *name) {
   return strcasecmp(name, "*manpages*") == 0;
 }
 
+// Offset of the line after the one holding offset `p` (the end of the text when it is the
+// last line). A NUL does not end a line here, so every call moves forward.
+long next_line(const file_buffer *fb, long p) {
+  if (p >= fb->text_length) return fb->text_length;
+  auto nl = static_cast<const char *>(
+      memchr(fb->text + p, '\n', static_cast<size_t>(fb->text_length - p)));
+  return nl ? nl - fb->text + 1 : fb->text_length;
+}
+
+bool at_indirect_label(const char *text) {
+  return strncasecmp(text, "(Indirect)", 10) == 0;
+}
+
 // Reads one tag-table line beginning at `p` (offset in fb->text, below `end`) into an entry.
 // Returns the offset of the next line, or -1 when the line ends the reading.
 long read_tag_line(file_buffer *fb, long p, bool *made) {
   const char *text = fb->text;
   const char *line = text + p;
-  if (!*made && strncmp(line, "(Indirect)", 10) == 0) return p + skip_line(line);
+  if (!*made && at_indirect_label(line)) return next_line(fb, p);
   long label = string_in_line(node_label, line);
   bool anchor = false;
   if (label == -1) {
@@ -96,7 +109,7 @@ long read_tag_line(file_buffer *fb, long p, bool *made) {
   name += skip_whitespace(name);
   const char *text_end = text + fb->text_length;
   auto del = static_cast<const char *>(memchr(name, 0x7f, static_cast<size_t>(text_end - name)));
-  if (!del) return p + skip_line(line);
+  if (!del) return next_line(fb, p);
   tag_entry tag;
   tag.file_path = fb->full_path.c_str();
   tag.name.assign(name, static_cast<size_t>(del - name));
@@ -106,24 +119,27 @@ long read_tag_line(file_buffer *fb, long p, bool *made) {
   tag.length = anchor ? 0 : -1;
   fb->tags.push_back(std::move(tag));
   *made = true;
-  long next = (del + 1) - text;
-  return next + skip_line(text + next);
+  return next_line(fb, (del + 1) - text);
 }
 
-// Moves the offsets of every not yet translated tag of one (sub)file into its text as read.
-void translate_tag_offsets(file_buffer *fb, const char *file_path, const file_text *t) {
-  for (tag_entry &tag : fb->tags) {
-    if (tag.offset_translated || tag.file_path != file_path) continue;
-    tag.offset = stored_to_read(t, tag.offset);
-    tag.offset_translated = true;
-  }
+// Moves a tag's offset, counted in bytes as stored, into the text of its file as read.
+void translate_tag_offset(tag_entry *tag, const file_text *t) {
+  if (tag->offset_translated) return;
+  tag->offset = stored_to_read(t, tag->offset);
+  tag->offset_translated = true;
 }
 
 // The node record of one tag: the steps of a lookup once the tag is chosen.
 std::unique_ptr<node> node_of_tag(file_buffer *fb, tag_entry *tag) {
-  file_buffer *file = info_find_file_internal(tag->file_path, 0);
+  // The buffer itself is never looked up again: a lookup that found its file changed would
+  // forget it under our feet.
+  file_buffer *file = fb;
+  if (tag->file_path != fb->full_path && tag->file_path != fb->requested_name)
+    file = info_find_file_internal(tag->file_path, 0);
+  else if (!fb->text && !info_reload_file_buffer_contents(fb))
+    return nullptr;
   if (!file || !file->text) return nullptr;
-  if (!tag->offset_translated) translate_tag_offsets(fb, tag->file_path, file->contents.get());
+  translate_tag_offset(tag, file->contents.get());
   if (tag->offset < 0 || tag->offset >= file->text_length) return nullptr;
 
   auto n = std::make_unique<node>();
@@ -367,15 +383,14 @@ void get_tags_of_indirect_tags_table(file_buffer *fb, const search_binding *indi
   std::vector<subfile> subfiles;
   for (long p = indirect->start; p < indirect->end;) {
     const char *line = fb->text + p;
-    long len = skip_line(line);
-    auto colon = static_cast<const char *>(memchr(line, ':', static_cast<size_t>(len)));
+    long next = next_line(fb, p);
+    auto colon = static_cast<const char *>(memchr(line, ':', static_cast<size_t>(next - p)));
     if (!colon) break;
     errno = 0;
     long first = strtol(colon + 1, nullptr, 10);
-    if (errno == ERANGE) first = LONG_MAX;
+    if (errno == ERANGE) first = first < 0 ? LONG_MIN : LONG_MAX;
     subfiles.push_back({std::string(line, static_cast<size_t>(colon - line)), first});
-    p += len;
-    if (len == 0) break;
+    p = next;
   }
   if (subfiles.empty()) {
     free_file_buffer_tags(fb);
@@ -395,37 +410,40 @@ void get_tags_of_indirect_tags_table(file_buffer *fb, const search_binding *indi
       fb->subfile_paths.push_back(fb->full_path.substr(0, slash) + "/" + s.name);
   }
 
-  bool ascending =
-      std::is_sorted(subfiles.begin(), subfiles.end(),
-                     [](const subfile &a, const subfile &b) { return a.first < b.first; });
+  // Each tag belongs to the last subfile in list order whose first byte is at most the tag's
+  // offset: the subfiles sorted by first byte, with the largest list index of each prefix.
+  std::vector<size_t> order(subfiles.size());
+  for (size_t i = 0; i < order.size(); i++)
+    order[i] = i;
+  std::stable_sort(order.begin(), order.end(),
+                   [&](size_t a, size_t b) { return subfiles[a].first < subfiles[b].first; });
+  std::vector<size_t> last_index(order.size());
+  for (size_t k = 0; k < order.size(); k++)
+    last_index[k] = k == 0 ? order[0] : std::max(last_index[k - 1], order[k]);
+
   for (tag_entry &tag : fb->tags) {
-    long which = -1;
-    if (ascending) {
-      auto it = std::upper_bound(subfiles.begin(), subfiles.end(), tag.offset,
-                                 [](long off, const subfile &s) { return off < s.first; });
-      which = static_cast<long>(it - subfiles.begin()) - 1;
-    } else {
-      for (size_t i = 0; i < subfiles.size(); i++)
-        if (subfiles[i].first <= tag.offset) which = static_cast<long>(i);
-    }
-    if (which < 0) {
+    auto it = std::upper_bound(order.begin(), order.end(), tag.offset,
+                               [&](long off, size_t i) { return off < subfiles[i].first; });
+    if (it == order.begin()) {
       // A tag before the first subfile: the table cannot be trusted at all.
       free_file_buffer_tags(fb);
       return;
     }
-    tag.file_path = fb->subfile_paths[static_cast<size_t>(which)].c_str();
-    long rel = offset_sub(tag.offset, subfiles[static_cast<size_t>(which)].first);
+    size_t which = last_index[static_cast<size_t>(it - order.begin()) - 1];
+    tag.file_path = fb->subfile_paths[which].c_str();
+    long rel = offset_sub(tag.offset, subfiles[which].first);
     tag.offset = rel < 0 ? -1 : offset_add(rel, preamble);
     tag.offset_translated = false; // done against the subfile's own text when it is read
   }
   fb->flags |= flag_tags_indirect;
 }
 
-void build_tags_and_nodes(file_buffer *fb) {
+namespace {
+
+void build_tags(file_buffer *fb) {
   free_file_buffer_tags(fb);
   fb->flags &= ~(flag_tag_table | flag_tags_indirect);
   if (!fb->text) return;
-  fb->tags_built = true;
   const long len = fb->text_length;
   const char *text = fb->text;
 
@@ -450,9 +468,10 @@ void build_tags_and_nodes(file_buffer *fb) {
 
   fb->flags |= flag_tag_table;
   search_binding table{text, table_start, table_end, 0};
-  if (strncmp(text + tags_match, "(Indirect)", 10) != 0) {
+  if (!at_indirect_label(text + tags_match)) {
     get_nodes_of_tags_table(fb, &table);
-    translate_tag_offsets(fb, fb->full_path.c_str(), fb->contents.get());
+    for (tag_entry &tag : fb->tags)
+      translate_tag_offset(&tag, fb->contents.get());
     return;
   }
 
@@ -462,6 +481,14 @@ void build_tags_and_nodes(file_buffer *fb) {
   // The backward search reports the offset just past the label: the list starts there.
   search_binding indirect{text, ind_match, table_start, 0};
   get_tags_of_indirect_tags_table(fb, &indirect, &table);
+}
+
+} // namespace
+
+void build_tags_and_nodes(file_buffer *fb) {
+  build_tags(fb);
+  // Built, even when the table came out empty: it is not built again for every lookup.
+  fb->tags_built = fb->text != nullptr;
 }
 
 tag_entry *info_tag_of_name(file_buffer *fb, std::string_view nodename) {
@@ -574,7 +601,6 @@ std::unique_ptr<node> info_get_node_of_file_buffer(const char *nodename, file_bu
   }
   if (fb->flags & flag_man_page)
     return get_manpage_node_hook ? get_manpage_node_hook(fb, nodename) : nullptr;
-  if (!fb->tags_built) build_tags_and_nodes(fb);
   if (!fb->tags.empty()) return info_node_of_file_buffer_tags(fb, nodename);
   return nullptr;
 }

@@ -380,3 +380,111 @@ TEST(NodeLookup, CompressedDocument) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(NodeLookup, CompressedSplitDocument) {
+  temp_dir tmp;
+  for (const char *f : {"split.info", "split.info-1", "split.info-2"})
+    spit(tmp.path + "/" + f, slurp(fixture(f)));
+  ASSERT_EQ(std::system(("gzip " + tmp.path + "/split.info " + tmp.path + "/split.info-2").c_str()),
+            0);
+  std::unique_ptr<node> first = info_get_node((tmp.path + "/split").c_str(), "First");
+  std::unique_ptr<node> third = info_get_node((tmp.path + "/split").c_str(), "Third");
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(third, nullptr);
+  EXPECT_EQ(first->source_path, tmp.path + "/split.info-1");
+  EXPECT_EQ(third->source_path, tmp.path + "/split.info-2.gz");
+  EXPECT_EQ(first->flags, flag_tag_table | flag_tags_indirect);
+  EXPECT_EQ(third->flags, flag_tag_table | flag_tags_indirect | flag_compressed);
+  EXPECT_EQ(third->split_parent, tmp.path + "/split.info.gz");
+}
+
+// Damaged tag tables and indirect lists: never a crash, a hang or a read outside the text.
+TEST(NodeLookup, DamagedDocumentsAreSafe) {
+  temp_dir tmp;
+  const std::string tail = "\037\nEnd Tag Table\n";
+  const std::string sep = "\037\n";
+  const std::string node_top = sep + "File: d,  Node: Top\n\nText.\n";
+  struct damaged {
+    const char *what;
+    std::string text;
+  } cases[] = {
+      {"no 0x7f", node_top + sep + "Tag Table:\nNode: Top 2\n" + tail},
+      {"offset far out", node_top + sep +
+                             "Tag Table:\nNode: Top\x7f"
+                             "99999999999999999999\n" +
+                             tail},
+      {"negative offset", node_top + sep + "Tag Table:\nNode: Top\x7f-5\n" + tail},
+      {"NUL in the table", node_top + sep +
+                               "Tag Table:\nNode: Top\x7f"
+                               "0\n" +
+                               std::string("Node: X\0\x7f", 9) + "1\n" + tail},
+      {"anchor first", node_top + sep +
+                           "Tag Table:\nRef: Top\x7f"
+                           "0\n" +
+                           tail},
+      {"subfile is the main file", "P\n" + node_top + sep + "Indirect:\nd.info: 0\n" + sep +
+                                       "Tag Table:\n(Indirect)\nNode: Top\x7f"
+                                       "2\n" +
+                                       tail},
+      {"subfile numbers out of range",
+       "P\n" + node_top + sep + "Indirect:\nd.info-1: -99999999999999999999\nd.info-2: 5\n" + sep +
+           "Tag Table:\n(Indirect)\nNode: Top\x7f"
+           "99999999999999999999\n" +
+           tail},
+      {"empty indirect list",
+       node_top + sep + "Indirect:\n" + sep + "Tag Table:\n(Indirect)\n" + tail},
+  };
+  for (const damaged &c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = tmp.path + "/d.info";
+    spit(path, c.text);
+    forget_all(path);
+    std::unique_ptr<node> n = info_get_node(path.c_str(), "Top");
+    if (n) {
+      EXPECT_GE(n->text, info_find_file(path.c_str())->text);
+      EXPECT_LE(n->length, info_find_file(path.c_str())->text_length);
+    }
+    EXPECT_NE(info_get_node(path.c_str(), "*"), nullptr);
+  }
+}
+
+// Bytes of the fixtures changed at random: every tag name and anchor still looks up safely.
+TEST(NodeLookup, MutatedFixturesAreSafe) {
+  temp_dir tmp;
+  unsigned seed = 12345;
+  auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) & 0x7fff;
+  };
+  const char interesting[] = {'\037', '\n', '\x7f', '\0', '\f', ':', '0', '9', '-', '\r'};
+  for (const char *f : {"plain.info", "offby.info", "split.info", "scan.info", "image.info"}) {
+    const std::string original = slurp(fixture(f));
+    for (int round = 0; round < 40; round++) {
+      std::string text = original;
+      for (int k = 0; k < 6; k++) {
+        size_t at = next() % text.size();
+        text[at] = (next() & 1) ? interesting[next() % sizeof interesting]
+                                : static_cast<char>(next() & 0xff);
+      }
+      const std::string path = tmp.path + "/m" + std::to_string(round) + ".info";
+      spit(path, text);
+      file_buffer *fb = info_find_file(path.c_str());
+      ASSERT_NE(fb, nullptr);
+      std::vector<std::string> names;
+      for (const tag_entry &t : fb->tags)
+        names.push_back(t.name);
+      for (const std::string &name : names) {
+        std::unique_ptr<node> n = info_get_node(path.c_str(), name.c_str());
+        if (n && n->contents) {
+          const std::string &all = n->contents->contents;
+          EXPECT_GE(n->text, all.data());
+          EXPECT_LE(n->text + n->length, all.data() + all.size());
+        }
+      }
+    }
+  }
+}
+
+} // namespace
