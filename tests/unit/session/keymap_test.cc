@@ -4,6 +4,7 @@
 // byte format (special-key escapes, incomplete records, unbinding).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <set>
 #include <string>
