@@ -7,9 +7,9 @@
 #include <cstdio>
 #include <optional>
 
-#include "info/document/filesys.h"
 #include "info/document/nodes.h"
 #include "info/document/search.h"
+#include "info/screen/echo.h"
 #include "info/session/info.h"
 #include "lib/mbscasecmp.h"
 #include "lib/mbslen.h"
@@ -58,18 +58,6 @@ std::string node_printed_rep(const node *n) {
   return format_string("(%s)%s", filename_non_directory(file.c_str()), n->name.c_str());
 }
 
-std::unique_ptr<node> make_message_node(std::string message) {
-  // The node keeps its own text alive through the same holder file nodes use.
-  auto contents = std::make_shared<file_text>();
-  contents->contents = std::move(message);
-  contents->contents.push_back('\n');
-  auto n = std::make_unique<node>();
-  n->text = contents->contents.data();
-  n->length = static_cast<long>(contents->contents.size());
-  n->contents = std::move(contents);
-  return n;
-}
-
 reference *entry_in_menu(const char *label, const reference_list &menu, int exact) {
   if (reference *entry = info_get_labeled_reference(label, menu)) return entry;
   if (exact) return nullptr;
@@ -88,7 +76,7 @@ std::unique_ptr<node> info_follow_menus(std::unique_ptr<node> initial,
   std::unique_ptr<node> current = std::move(initial);
   if (error_node) error_node->reset();
   auto fail = [&](std::string message) {
-    if (error_node) *error_node = make_message_node(std::move(message));
+    if (error_node) *error_node = format_message_node("%s", message.c_str());
     return std::move(current);
   };
 

@@ -28,7 +28,3 @@ std::unique_ptr<node> info_follow_menus(std::unique_ptr<node> initial,
 // The menu entry for LABEL: an exact label; else, unless EXACT, the first label
 // equal to it in any case, else the LAST label that begins with it in any case.
 reference *entry_in_menu(const char *label, const reference_list &menu, int exact);
-
-// A message node (text: the message and a newline; no file, no name), as shown
-// by show_error_node.
-std::unique_ptr<node> make_message_node(std::string message);

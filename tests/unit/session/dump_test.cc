@@ -1,0 +1,247 @@
+// Dumping nodes and the menu helpers it stands on: the printed form of a node,
+// menu entries for a label, and following a path of menu items.
+#include "info/session/dump.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "info/document/filesys.h"
+#include "info/document/info-utils.h"
+#include "info/document/nodes.h"
+#include "info/session/info.h"
+#include "info/session/nav.h"
+
+namespace {
+
+const std::string docs = std::string(FIXTURES_DIR) + "/docs";
+const std::string tagged = docs + "/tagged.info";
+
+std::string node_text(const node *n) {
+  return std::string(n->text, static_cast<size_t>(n->length));
+}
+
+TEST(NodePrintedRep, UsesTheLastComponentOfTheMainFile) {
+  node n;
+  n.name = "Part B";
+  n.source_path = "/docs/split.info-2";
+  n.split_parent = "/docs/split.info";
+  EXPECT_EQ(node_printed_rep(&n), "(split.info)Part B");
+  n.split_parent.clear();
+  EXPECT_EQ(node_printed_rep(&n), "(split.info-2)Part B");
+  n.source_path = "dir";
+  EXPECT_EQ(node_printed_rep(&n), "(dir)Part B");
+  n.source_path.clear();
+  EXPECT_EQ(node_printed_rep(&n), "Part B");
+}
+
+reference_list menu_of(std::vector<const char *> labels) {
+  reference_list menu;
+  for (const char *label : labels) {
+    auto r = std::make_unique<reference>();
+    r->label = label;
+    r->target_node = std::string(label);
+    menu.push_back(std::move(r));
+  }
+  return menu;
+}
+
+TEST(EntryInMenu, ExactThenAnyCaseThenTheLastPrefix) {
+  const struct {
+    std::vector<const char *> labels;
+    const char *label;
+    int exact;
+    const char *want; // null: no entry
+  } cases[] = {
+      {{"Options summary", "Options", "OPTIONS"}, "Options", 0, "Options"},
+      {{"Options summary", "OPTIONS", "options"}, "Options", 0, "OPTIONS"},
+      {{"Options summary", "Invoking", "Options detail"}, "Options", 0, "Options detail"},
+      {{"Options summary", "Invoking", "Options detail"}, "options", 0, "Options detail"},
+      {{"Options summary", "Invoking"}, "Options", 1, nullptr},
+      {{"Invoking", "Options"}, "Options", 1, "Options"},
+      {{"Invoking", "Options"}, "Other", 0, nullptr},
+      {{}, "Options", 0, nullptr},
+  };
+  for (const auto &c : cases) {
+    reference_list menu = menu_of(c.labels);
+    reference *entry = entry_in_menu(c.label, menu, c.exact);
+    if (!c.want) {
+      EXPECT_EQ(entry, nullptr) << c.label;
+    } else {
+      ASSERT_NE(entry, nullptr) << c.label;
+      EXPECT_EQ(entry->label, c.want) << c.label;
+    }
+  }
+}
+
+std::unique_ptr<node> tagged_top() {
+  std::unique_ptr<node> top = info_get_node(tagged.c_str(), "Top", parse_node_default);
+  EXPECT_NE(top, nullptr);
+  return top;
+}
+
+std::string follow(std::vector<const char *> names, std::string *error) {
+  std::unique_ptr<node> error_node;
+  std::unique_ptr<node> reached = info_follow_menus(tagged_top(), names, &error_node);
+  *error = error_node ? node_text(error_node.get()) : "";
+  return reached ? reached->name : "(none)";
+}
+
+// One test: only the first menu argument of the whole run may name a file.
+TEST(InfoFollowMenus, PathsErrorsAndTheFirstArgumentFallback) {
+  zap_infopath();
+  info_add_path(docs.c_str(), 0);
+  std::string error;
+
+  // The first name of the run may name a file; its Top node is reached and its
+  // directory goes in front of the search path.
+  EXPECT_EQ(follow({"sub/other.info", "leaf"}, &error), "Leaf");
+  EXPECT_EQ(error, "");
+  EXPECT_EQ(infopath.rfind("sub:", 0), 0u) << infopath;
+
+  // Later names and calls get no such fallback.
+  EXPECT_EQ(follow({"sub/other.info"}, &error), "Top");
+  EXPECT_EQ(error, "No menu item `sub/other.info' in node `(tagged.info)Top'.\n");
+
+  // A leading space is skipped; labels match in any case; the first prefix wins
+  // here (entry_in_menu would take the last).
+  EXPECT_EQ(follow({" second", "section 2"}, &error), "Section 2.1");
+  EXPECT_EQ(error, "");
+  EXPECT_EQ(follow({"c"}, &error), "Chapter One");
+  reference_list menu = info_menu_of_node(tagged_top().get());
+  ASSERT_NE(entry_in_menu("c", menu, 0), nullptr);
+  EXPECT_EQ(entry_in_menu("c", menu, 0)->label, "Concept index");
+
+  // Failures stop at the node in which the name was looked up.
+  EXPECT_EQ(follow({"Chapter One", "nosuch"}, &error), "Chapter One");
+  EXPECT_EQ(error, "No menu item `nosuch' in node `(tagged.info)Chapter One'.\n");
+  EXPECT_EQ(follow({"Chapter One", "Section 1.1", "more"}, &error), "Section 1.1");
+  EXPECT_EQ(error, "No menu in node `(tagged.info)Section 1.1'.\n");
+  EXPECT_EQ(follow({"Elsewhere"}, &error), "Top");
+  EXPECT_EQ(error, "Unable to find node referenced by `Elsewhere' in `(tagged.info)Top'.\n");
+
+  // No names: the initial node itself, no error.
+  EXPECT_EQ(follow({}, &error), "Top");
+  EXPECT_EQ(error, "");
+  zap_infopath();
+}
+
+// Dumps into a temporary stream and gives what was written.
+std::string dump_to_string(const char *filename, std::vector<const char *> names, int subnodes,
+                           std::string *reports) {
+  FILE *stream = std::tmpfile();
+  EXPECT_NE(stream, nullptr);
+  testing::internal::CaptureStderr();
+  initialize_dumping();
+  for (const char *name : names)
+    dump_node_to_stream(filename, name, stream, subnodes);
+  *reports = testing::internal::GetCapturedStderr();
+  std::string out;
+  std::rewind(stream);
+  char buffer[4096];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, stream)) > 0)
+    out.append(buffer, n);
+  std::fclose(stream);
+  return out;
+}
+
+std::string texts_of(std::vector<const char *> names) {
+  std::string out;
+  for (const char *name : names)
+    out += node_text(info_get_node(tagged.c_str(), name, parse_node_default).get());
+  return out;
+}
+
+TEST(DumpNodeToStream, DepthFirstOnceEachSkippingIndexMenusAndOtherFiles) {
+  init_messages();
+  program_name = "info";
+  std::string reports;
+  std::string out = dump_to_string(tagged.c_str(), {"Top"}, 1, &reports);
+  EXPECT_EQ(out, texts_of({"Top", "Chapter One", "Section 1.1", "Chapter Two", "Section 2.1",
+                           "Concept index"}));
+  EXPECT_EQ(reports, "info: Writing node (tagged.info)Top...\n"
+                     "info: Writing node (tagged.info)Chapter One...\n"
+                     "info: Writing node (tagged.info)Section 1.1...\n"
+                     "info: Writing node (tagged.info)Chapter Two...\n"
+                     "info: Writing node (tagged.info)Section 2.1...\n"
+                     "info: Writing node (tagged.info)Concept index...\n");
+
+  // Without subnodes only the node itself; a new dump forgets what the last
+  // one wrote, while one dump writes a node once even when asked twice.
+  out = dump_to_string(tagged.c_str(), {"Chapter One", "Chapter One", "Hidden"}, 0, &reports);
+  EXPECT_EQ(out, texts_of({"Chapter One", "Hidden"}));
+}
+
+TEST(DumpNodeToStream, MissingNodesAreReportedAndTheDumpGoesOn) {
+  zap_infopath();
+  info_add_path(docs.c_str(), 0);
+  init_messages();
+  program_name = "info";
+  std::string reports;
+  std::string out = dump_to_string(tagged.c_str(), {"Nope", "(tagged)Gone", "Hidden"}, 0, &reports);
+  EXPECT_EQ(out, texts_of({"Hidden"}));
+  EXPECT_EQ(reports, "info: Cannot find node `(tagged.info)Nope'.\n"
+                     "info: Cannot find node `(tagged)Gone'.\n"
+                     "info: Writing node (tagged.info)Hidden...\n");
+  zap_infopath();
+}
+
+TEST(DumpNodeToStream, ALongChainOfMenusDoesNotExhaustTheStack) {
+  // Every node's menu names the next one: 50000 levels deep, more than a
+  // recursive walk could take on an ordinary stack.
+  const int count = 50000;
+  std::string text = "Chain document.\n";
+  for (int i = 0; i < count; ++i) {
+    text += "\x1f\nFile: chain,  Node: N" + std::to_string(i) + "\n\n";
+    if (i + 1 < count) text += "* Menu:\n\n* N" + std::to_string(i + 1) + "::\n";
+  }
+  std::string path = testing::TempDir() + "chain.info";
+  FILE *f = std::fopen(path.c_str(), "w");
+  ASSERT_NE(f, nullptr);
+  std::fwrite(text.data(), 1, text.size(), f);
+  std::fclose(f);
+
+  std::string reports;
+  std::string out = dump_to_string(path.c_str(), {"N0"}, 1, &reports);
+  EXPECT_EQ(out.size(), text.size() - std::string("Chain document.\n").size() - 2 * count);
+  EXPECT_NE(out.find("Node: N49999\n"), std::string::npos);
+  std::remove(path.c_str());
+}
+
+TEST(DumpToFile, CreationAndWriteFailuresGiveStatusOne) {
+  init_messages();
+  program_name = "info";
+  const char *names[] = {"Hidden"};
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(dump_nodes_to_file(tagged.c_str(), names, "/nonexistent/folder/out", 0), 1);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "info: Could not create output file `/nonexistent/folder/out'.\n");
+
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(dump_nodes_to_file(tagged.c_str(), names, "/dev/full", 0), 1);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "info: Writing node (tagged.info)Hidden...\n"
+            "info: Could not write output file `/dev/full': No space left on device.\n"
+            "info: Done.\n");
+
+  std::string path = testing::TempDir() + "dump-out.txt";
+  std::unique_ptr<node> hidden = info_get_node(tagged.c_str(), "Hidden", parse_node_default);
+  ASSERT_NE(hidden, nullptr);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(dump_node_to_file(hidden.get(), path.c_str(), 0), 0);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "info: Writing node (tagged.info)Hidden...\ninfo: Done.\n");
+  FILE *f = std::fopen(path.c_str(), "r");
+  ASSERT_NE(f, nullptr);
+  std::string written(4096, '\0');
+  written.resize(std::fread(written.data(), 1, written.size(), f));
+  std::fclose(f);
+  EXPECT_EQ(written, node_text(hidden.get()));
+  std::remove(path.c_str());
+}
+
+} // namespace
