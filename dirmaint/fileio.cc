@@ -332,6 +332,9 @@ void write_dir_file(const std::string &name, const std::string &text, const char
     std::free(real);
   }
   if (stat(target.c_str(), &st) != 0) write_failed(name, "", errno);
+  // A dir file its owner made read-only stays refused, as a rewrite in
+  // place would be, although the rename could replace it.
+  if (faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) write_failed(name, "", errno);
 
   size_t slash = target.rfind('/');
   std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);

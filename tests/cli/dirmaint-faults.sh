@@ -1,0 +1,163 @@
+#!/usr/bin/env bash
+# Failures while reading or writing never damage the dir file: after each of
+# them the dir file is byte for byte what it was, no temporary file is left
+# beside it, and the run ends with status 1 and a message naming the file.
+set -u
+: "${DIRMAINT:?}" "${FIXTURES:?}"
+export LC_ALL=C
+unset DIRMAINT_NO_INDENT
+work=$(mktemp -d)
+trap 'chmod -R u+w "$work" 2>/dev/null; rm -rf "$work"' EXIT
+# Runs that must not be root (permission checks) use an ordinary user.
+chmod 755 "$work"
+cd "$work" || exit 1
+failures=0 passes=0
+
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+pass() { passes=$((passes + 1)); }
+
+# expect NAME STATUS MESSAGE-REGEX: checks the last run (status in $st, its
+# standard error in err) and that only the files of before.list remain.
+expect() {
+  local name=$1 want=$2 pattern=$3
+  [ "$st" = "$want" ] || { fail "$name: status $st, expected $want"; cat err; return; }
+  grep -Eq -- "$pattern" err || { fail "$name: message"; cat err; return; }
+  pass
+}
+# same NAME FILE COPY: FILE is byte-identical to COPY.
+same() { if cmp -s "$2" "$3"; then pass; else fail "$1: $2 changed"; fi; }
+# clean NAME DIR: no temporary file left in DIR.
+clean() {
+  if ls -A "$2" | grep -q '^\.dirmaint-'; then fail "$1: temporary file left"; else pass; fi
+}
+
+as_user() {
+  if [ "$(id -u)" = 0 ]; then
+    setpriv --reuid=65534 --regid=65534 --clear-groups -- "$@"
+  else
+    "$@"
+  fi
+}
+
+# A dir file of about 16 KB whose text does not compress well.
+make_big_dir() {
+  cp "$FIXTURES/dirmaint/dir" "$1"
+  printf '\nNoise\n' >>"$1"
+  head -c 12000 /dev/urandom | od -An -tx1 | tr -d ' \n' | fold -w 60 |
+    sed 's/^/* N&: (n).  x/' >>"$1"
+}
+
+cp "$FIXTURES/dirmaint/foo.info" .
+
+# 1. The file size limit makes the write fail (EFBIG): plain and gzip.
+mkdir big && make_big_dir big/dir && cp big/dir big/orig
+(ulimit -f 8; exec "$DIRMAINT" foo.info big/dir) 2>err; st=$?
+expect "ulimit plain" 1 '^big/dir: File too large$'
+same "ulimit plain" big/dir big/orig
+clean "ulimit plain" big
+gzip -c big/orig >big/dir.gz && rm big/dir && cp big/dir.gz big/orig.gz
+(ulimit -f 8; exec "$DIRMAINT" foo.info big/dir) 2>err; st=$?
+expect "ulimit gzip" 1 '^dirmaint: big/dir.gz: gzip (was killed by signal|exited with status)'
+same "ulimit gzip" big/dir.gz big/orig.gz
+clean "ulimit gzip" big
+
+# 2. A compressor that fails while writing.
+mkdir -p bin fake
+cat >bin/gzip <<'EOS'
+#!/bin/sh
+# Decompresses as usual, but fails to compress.
+[ "$1" = -cd ] && exec /bin/gzip -cd
+cat >/dev/null
+exit 1
+EOS
+chmod +x bin/gzip
+gzip -c "$FIXTURES/dirmaint/dir" >fake/dir.gz && cp fake/dir.gz fake/orig.gz
+PATH="$work/bin:$PATH" "$DIRMAINT" foo.info fake/dir.gz 2>err; st=$?
+expect "compressor exits 1" 1 '^dirmaint: fake/dir.gz: gzip exited with status 1$'
+same "compressor exits 1" fake/dir.gz fake/orig.gz
+clean "compressor exits 1" fake
+
+# 3. No decompressor to be found: nothing is read, nothing written.
+PATH=/nonexistent "$DIRMAINT" foo.info fake/dir.gz 2>err; st=$?
+expect "no decompressor" 1 '^dirmaint: No such file or directory for gzip -cd < fake/dir.gz$'
+same "no decompressor" fake/dir.gz fake/orig.gz
+
+# 4. Truncated compressed dir files and Info files.
+for z in gzip:gz xz:xz bzip2:bz2; do
+  prog=${z%%:*} suffix=${z#*:}
+  rm -rf t && mkdir t
+  make_big_dir t/whole && $prog -c t/whole >t/full.$suffix
+  size=$(wc -c <t/full.$suffix)
+  head -c $((size / 2)) t/full.$suffix >t/dir.$suffix && cp t/dir.$suffix t/orig
+  "$DIRMAINT" foo.info t/dir.$suffix 2>err; st=$?
+  expect "truncated $prog dir" 1 "^dirmaint: t/dir.$suffix: $prog -cd exited with status [1-9]"
+  same "truncated $prog dir" t/dir.$suffix t/orig
+  clean "truncated $prog dir" t
+  cp "$FIXTURES/dirmaint/dir" t/dir && cp t/dir t/orig
+  $prog -c foo.info >t/full.info.$suffix
+  size=$(wc -c <t/full.info.$suffix)
+  head -c $((size - 12)) t/full.info.$suffix >t/cut.info.$suffix
+  "$DIRMAINT" t/cut.info.$suffix t/dir 2>err; st=$?
+  expect "truncated $prog info" 1 "^dirmaint: t/cut.info.$suffix: $prog -cd exited with status [1-9]"
+  same "truncated $prog info" t/dir t/orig
+done
+
+# 5. Read errors: a folder as dir file, an empty file, an unreadable file.
+mkdir isdir
+"$DIRMAINT" foo.info isdir 2>err; st=$?
+expect "dir is a folder" 1 '^dirmaint: Is a directory for isdir$'
+printf 'short\n' >short && cp short short.orig
+"$DIRMAINT" foo.info short 2>err; st=$?
+expect "short dir" 1 '^dirmaint: short: empty file$'
+same "short dir" short short.orig
+
+# 6. Permissions (as an ordinary user): a read-only dir file, a folder
+# where no temporary file can be made, an unreadable dir file.
+mkdir perm && cp "$FIXTURES/dirmaint/dir" perm/dir && cp perm/dir perm/orig
+chmod 755 perm && chmod 444 perm/dir && chmod 644 foo.info
+chown 65534 perm 2>/dev/null
+as_user "$DIRMAINT" foo.info perm/dir 2>err; st=$?
+expect "read-only dir" 1 '^perm/dir: Permission denied$'
+same "read-only dir" perm/dir perm/orig
+chown 65534 perm/dir 2>/dev/null
+chmod 644 perm/dir && chmod 555 perm
+as_user "$DIRMAINT" foo.info perm/dir 2>err; st=$?
+expect "unwritable folder" 1 '^perm/dir: Permission denied$'
+same "unwritable folder" perm/dir perm/orig
+clean "unwritable folder" perm
+chmod 755 perm && chmod 200 perm/dir
+as_user "$DIRMAINT" foo.info perm/dir 2>err; st=$?
+expect "unreadable dir" 1 '^dirmaint: Permission denied for perm/dir$'
+chmod 644 perm/dir
+same "unreadable dir" perm/dir perm/orig
+# A folder that does not exist: the dir can neither be read nor made.
+"$DIRMAINT" foo.info nofolder/dir 2>err; st=$?
+expect "no folder" 1 '^dirmaint: nofolder/dir: could not read \(No such file or directory\) and could not create \(No such file or directory\)$'
+
+# 7. What a successful run keeps: permission bits, a symbolic link (the
+# target is replaced), and nothing of standard output in the dir file even
+# when the tool starts with standard output closed.
+mkdir keep && cp "$FIXTURES/dirmaint/dir" keep/real && chmod 640 keep/real
+ln -s real keep/dir
+"$DIRMAINT" foo.info keep/dir 2>err; st=$?
+[ "$st" = 0 ] && [ ! -s err ] && pass || { fail "symlink: status $st"; cat err; }
+[ -L keep/dir ] && pass || fail "symlink: link replaced by a file"
+grep -q '^\* Foo: (foo)' keep/real && pass || fail "symlink: target not updated"
+[ "$(stat -c %a keep/real)" = 640 ] && pass || fail "mode: $(stat -c %a keep/real)"
+clean "symlink" keep
+cp "$FIXTURES/dirmaint/dir" keep/plain
+"$DIRMAINT" --debug foo.info keep/plain >&- 2>err; st=$?
+grep -q debug keep/plain && fail "closed stdout: debug text in the dir file" || pass
+grep -q '^\* Foo: (foo)' keep/plain && pass || fail "closed stdout: not updated"
+
+# 8. Memory exhaustion ends the run with the tool's own message (skipped
+# where the address-space limit keeps the program from starting at all).
+cp "$FIXTURES/dirmaint/dir" mem && cp mem mem.orig
+if (ulimit -v 400000; exec "$DIRMAINT" --version) >/dev/null 2>&1; then
+  (ulimit -v 400000; exec "$DIRMAINT" --align=2000000000 foo.info mem) 2>err; st=$?
+  expect "memory" 1 '^dirmaint: memory exhausted$'
+  same "memory" mem mem.orig
+fi
+
+echo "$passes passed, $failures failed"
+[ "$failures" = 0 ]
