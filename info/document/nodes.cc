@@ -92,6 +92,73 @@ bool at_indirect_label(const char *text) {
   return strncasecmp(text, "(Indirect)", 10) == 0;
 }
 
+// is_dir_name of the names asked for, which repeat with every node looked up.
+int dir_name_p(const char *name) {
+  static std::unordered_map<std::string, int> known;
+  auto it = known.find(name);
+  if (it != known.end()) return it->second;
+  int yes = is_dir_name(name);
+  if (known.size() < 1000) known.emplace(name, yes);
+  return yes;
+}
+
+std::string_view last_component(std::string_view path) {
+  size_t slash = path.rfind('/');
+  return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+// Index of the names of info_loaded_files: every requested name and full path, and every
+// last component of a full path, with the position of the first buffer that has it. Built
+// again whenever the list is not the one it was built for.
+constexpr size_t npos_index = static_cast<size_t>(-1);
+struct loaded_files_index {
+  std::unordered_map<std::string, size_t> by_name;
+  std::unordered_map<std::string, size_t> by_last_component;
+  std::vector<const file_buffer *> buffers; // the list as indexed
+} loaded_index;
+
+// Whether the index covers the first `n` buffers of the list exactly. Buffers are only
+// appended or removed, so the count and the ends tell.
+bool loaded_index_covers(size_t n) {
+  const auto &b = loaded_index.buffers;
+  if (b.size() != n || n > info_loaded_files.size()) return false;
+  return n == 0 || (b.front() == info_loaded_files.front().get() &&
+                    b.back() == info_loaded_files[n - 1].get());
+}
+
+void reset_loaded_index() {
+  loaded_index.by_name.clear();
+  loaded_index.by_last_component.clear();
+  loaded_index.buffers.clear();
+}
+
+void index_loaded_file(size_t i) {
+  const file_buffer *fb = info_loaded_files[i].get();
+  loaded_index.buffers.push_back(fb);
+  loaded_index.by_name.try_emplace(fb->requested_name, i);
+  loaded_index.by_name.try_emplace(fb->full_path, i);
+  loaded_index.by_last_component.try_emplace(std::string(last_component(fb->full_path)), i);
+}
+
+// The first loaded buffer whose requested name or full path is `name`, or, for a name not
+// beginning with "/", the last component of whose full path is `name`.
+size_t first_loaded_match(std::string_view name) {
+  if (!loaded_index_covers(info_loaded_files.size())) {
+    reset_loaded_index();
+    for (size_t i = 0; i < info_loaded_files.size(); i++)
+      index_loaded_file(i);
+  }
+  size_t best = npos_index;
+  std::string key(name);
+  auto it = loaded_index.by_name.find(key);
+  if (it != loaded_index.by_name.end()) best = it->second;
+  if (!name.starts_with('/')) {
+    auto jt = loaded_index.by_last_component.find(key);
+    if (jt != loaded_index.by_last_component.end()) best = std::min(best, jt->second);
+  }
+  return best;
+}
+
 // Reads one tag-table line beginning at `p` (offset in fb->text, below `end`) into an entry.
 // Returns the offset of the next line, or -1 when the line ends the reading.
 long read_tag_line(file_buffer *fb, long p, bool *made) {
@@ -199,6 +266,11 @@ std::unique_ptr<file_buffer> make_file_buffer() {
 
 file_buffer *remember_info_file(std::unique_ptr<file_buffer> fb) {
   info_loaded_files.push_back(std::move(fb));
+  size_t n = info_loaded_files.size();
+  if (loaded_index_covers(n - 1))
+    index_loaded_file(n - 1);
+  else
+    reset_loaded_index();
   return info_loaded_files.back().get();
 }
 
@@ -208,6 +280,7 @@ void forget_info_file(file_buffer *fb) {
   if (it == info_loaded_files.end()) return;
   // Nodes made from the buffer keep its text through their own reference to it.
   info_loaded_files.erase(it);
+  reset_loaded_index(); // positions after it moved
   search_texts_changed();
 }
 
@@ -281,15 +354,10 @@ bool info_reload_file_buffer_contents(file_buffer *fb) {
 
 file_buffer *info_find_file_internal(const char *filename, int get_tags) {
   if (!filename) return nullptr;
-  std::string_view name = filename;
-  for (size_t i = 0; i < info_loaded_files.size(); i++) {
+  size_t i = first_loaded_match(filename);
+  if (i != npos_index) {
     file_buffer *fb = info_loaded_files[i].get();
-    bool match = name == fb->requested_name || name == fb->full_path;
-    if (!match && !name.starts_with('/'))
-      match = name == filename_non_directory(fb->full_path.c_str());
-    if (!match) continue;
-
-    if (is_dir_name(filename_non_directory(filename)) || (fb->flags & flag_man_page)) return fb;
+    if (dir_name_p(filename_non_directory(filename)) || (fb->flags & flag_man_page)) return fb;
     struct stat st;
     if (stat(fb->full_path.c_str(), &st) != 0) {
       filesys_error_number = errno;
@@ -302,7 +370,6 @@ file_buffer *info_find_file_internal(const char *filename, int get_tags) {
     }
     // Changed on disk: this very buffer is replaced by a new one.
     forget_info_file(fb);
-    break;
   }
 
   std::unique_ptr<file_buffer> fb;
@@ -614,7 +681,7 @@ std::unique_ptr<node> info_get_node(const char *filename, const char *nodename, 
   if (name && name->empty()) name.reset();
 
   if (file.empty()) file = "dir";
-  if (is_dir_name(file.c_str())) maybe_build_dir_node(file.c_str());
+  if (dir_name_p(file.c_str())) maybe_build_dir_node(file.c_str());
 
   file_buffer *fb = info_find_file(file.c_str());
   std::unique_ptr<node> n;

@@ -227,6 +227,20 @@ TEST(NodeLookup, NameIndexGivesTheFirstTagOfEachName) {
   EXPECT_NE(node_text(*dup).find("The first node named Dup."), std::string::npos);
 }
 
+TEST(NodeLookup, LoadedFilesFoundByAnyOfTheirNames) {
+  file_buffer *fb = info_find_file(fixture("plain.info").c_str());
+  ASSERT_NE(fb, nullptr);
+  EXPECT_EQ(info_find_file(fb->full_path.c_str()), fb);
+  EXPECT_EQ(info_find_file("plain.info"), fb); // the last component of its full path
+  EXPECT_EQ(info_find_file("lain.info"), nullptr);
+  size_t loaded = info_loaded_files.size();
+  forget_info_file(fb);
+  EXPECT_EQ(info_loaded_files.size(), loaded - 1);
+  file_buffer *again = info_find_file(fixture("plain.info").c_str());
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(info_find_file("plain.info"), again);
+}
+
 TEST(NodeLookup, LargeTagTableIsStillRead) {
   forget_all(fixture("bigtable.info"));
   file_buffer *fb = info_find_file(fixture("bigtable.info").c_str());
