@@ -22,6 +22,10 @@ extern char **environ;
 std::string infopath;
 size_t infopath_size = 0;
 int filesys_error_number = 0;
+namespace {
+// The decompressor of the last decompression failure, named in its message.
+const char *failed_decompressor = nullptr;
+} // namespace
 void (*filesys_notice_hook)(const char *notice) = nullptr;
 void (*filesys_notice_clear_hook)() = nullptr;
 
@@ -477,6 +481,7 @@ std::optional<std::string> run_decompressor(const char *decompressor, int in_fd)
   if (spawn_error != 0) {
     filesys_error_number =
         is_exec_failure(spawn_error) ? filesys_error_no_decompressor : spawn_error;
+    failed_decompressor = decompressor;
     close_fd(read_fd);
   } else {
     std::string text;
@@ -509,6 +514,7 @@ std::optional<std::string> run_decompressor(const char *decompressor, int in_fd)
                (WEXITSTATUS(status) != 0 &&
                 !(WEXITSTATUS(status) == 2 && status_2_is_warning(decompressor)))) {
       filesys_error_number = filesys_error_decompress_failed;
+      failed_decompressor = decompressor;
     } else {
       result = std::move(text);
     }
@@ -624,16 +630,16 @@ std::optional<std::string> filesys_error_string(const char *name, int error_numb
   if (error_number == 0) return std::nullopt;
   std::string message = name ? name : "";
   message += ": ";
-  if (error_number == filesys_error_no_decompressor ||
-      error_number == filesys_error_decompress_failed) {
-    const char *decompressor = name ? filesys_decompressor_for_file(name) : nullptr;
-    std::string program = decompressor ? decompressor : "the decompressor";
-    if (error_number == filesys_error_no_decompressor) {
-      program = program.substr(0, program.find(' '));
-      message += "cannot run " + program;
+  if (error_number == filesys_error_no_decompressor) {
+    if (failed_decompressor) {
+      std::string program = failed_decompressor;
+      message += "cannot run " + program.substr(0, program.find(' '));
     } else {
-      message += program + " failed";
+      message += "cannot run the decompressor";
     }
+  } else if (error_number == filesys_error_decompress_failed) {
+    message += failed_decompressor ? std::string(failed_decompressor) + " failed"
+                                   : std::string("decompression failed");
   } else {
     message += std::strerror(error_number);
   }

@@ -161,7 +161,8 @@ inline constexpr int filesys_error_decompress_failed = -2;
 
 // None for error number 0; else "NAME: MESSAGE" with the platform's message for a
 // system error number, or for the codes above "NAME: cannot run PROGRAM" and
-// "NAME: PROGRAM failed" (PROGRAM is the decompressor of NAME's suffix).
+// "NAME: PROGRAM failed" (PROGRAM is the decompressor of the last failure, so
+// NAME may be the requested name rather than the path read).
 std::optional<std::string> filesys_error_string(const char *name, int error_number);
 
 // ---------------------------------------------------------------------------

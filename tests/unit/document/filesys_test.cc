@@ -405,10 +405,6 @@ TEST(Filesys, ErrorStrings) {
   EXPECT_FALSE(filesys_error_string("x", 0));
   EXPECT_EQ(filesys_error_string("/a/doc", ENOENT).value_or(""),
             std::string("/a/doc: ") + std::strerror(ENOENT));
-  EXPECT_EQ(filesys_error_string("/a/doc.info.gz", filesys_error_no_decompressor).value_or(""),
-            "/a/doc.info.gz: cannot run gzip");
-  EXPECT_EQ(filesys_error_string("/a/doc.xz", filesys_error_decompress_failed).value_or(""),
-            "/a/doc.xz: unxz failed");
 }
 
 // ---------------------------------------------------------------------------
@@ -587,6 +583,7 @@ TEST_F(FakeDecompressor, FailureStatusGivesNoText) {
   path_override over(bin.path() + ":/usr/bin:/bin");
   EXPECT_FALSE(filesys_read_compressed((data / "a.bz2").c_str()));
   EXPECT_EQ(filesys_error_number, filesys_error_decompress_failed);
+  EXPECT_EQ(filesys_error_string("doc", filesys_error_number).value_or(""), "doc: bunzip2 failed");
   EXPECT_FALSE(filesys_read_compressed((data / "a.xz").c_str()));
   EXPECT_EQ(filesys_error_number, filesys_error_decompress_failed);
   EXPECT_FALSE(filesys_read_compressed((data / "a.lz").c_str())) << "killed by a signal";
@@ -614,6 +611,9 @@ TEST_F(FakeDecompressor, MissingOrUnusableProgramIsReported) {
     EXPECT_FALSE(read_info(path)) << name;
     EXPECT_EQ(filesys_error_number, filesys_error_no_decompressor) << name;
   }
+  EXPECT_EQ(filesys_error_string("doc", filesys_error_number).value_or(""),
+            "doc: cannot run bunzip2");
+  EXPECT_FALSE(read_info(data / "doc.info.Y"));
   EXPECT_EQ(filesys_error_string((data / "doc.info.Y").c_str(), filesys_error_number).value_or(""),
             data / "doc.info.Y: cannot run unyabba");
 }
