@@ -12,6 +12,7 @@
 #include "info/document/filesys.h"
 #include "info/document/info-utils.h"
 #include "info/document/nodes.h"
+#include "info/screen/window.h"
 #include "info/session/info.h"
 #include "info/session/nav.h"
 
@@ -245,3 +246,18 @@ TEST(DumpToFile, CreationAndWriteFailuresGiveStatusOne) {
 }
 
 } // namespace
+
+TEST(FileBufferOfWindow, TheMainFileOfTheWindowsNode) {
+  window win;
+  EXPECT_EQ(file_buffer_of_window(&win), nullptr);
+  std::unique_ptr<node> part_b =
+      info_get_node((docs + "/split.info").c_str(), "Part B", parse_node_default);
+  ASSERT_NE(part_b, nullptr);
+  win.node = part_b.get();
+  file_buffer *fb = file_buffer_of_window(&win);
+  ASSERT_NE(fb, nullptr);
+  EXPECT_EQ(fb->full_path, docs + "/split.info"); // the main file, not the subfile
+  node built;
+  win.node = &built;
+  EXPECT_EQ(file_buffer_of_window(&win), nullptr);
+}
