@@ -75,6 +75,12 @@ void set_buffer_text(file_buffer *fb, std::shared_ptr<file_text> t) {
   }
 }
 
+// The name index points into the tag entries: it goes whenever they may move.
+void drop_tag_index(file_buffer *fb) {
+  fb->tag_index.clear();
+  fb->tag_index_built = false;
+}
+
 bool is_manpages_name(const char *name) {
   return strcasecmp(name, "*manpages*") == 0;
 }
@@ -201,7 +207,9 @@ std::unique_ptr<node> node_of_tag(file_buffer *fb, tag_entry *tag) {
   // The buffer itself is never looked up again: a lookup that found its file changed would
   // forget it under our feet.
   file_buffer *file = fb;
-  if (tag->file_path != fb->full_path && tag->file_path != fb->requested_name)
+  bool own = tag->file_path == fb->full_path.c_str() || fb->full_path == tag->file_path ||
+             fb->requested_name == tag->file_path;
+  if (!own)
     file = info_find_file_internal(tag->file_path, 0);
   else if (!fb->text && !info_reload_file_buffer_contents(fb))
     return nullptr;
@@ -298,8 +306,7 @@ void free_info_tag(tag_entry *tag) {
 }
 
 void free_file_buffer_tags(file_buffer *fb) {
-  fb->tag_index.clear();
-  fb->tag_index_built = false;
+  drop_tag_index(fb);
   fb->tags.clear();
   fb->tags_built = false;
   fb->subfile_paths.clear();
@@ -399,6 +406,7 @@ long get_node_length(const search_binding *binding) {
 }
 
 void get_nodes_of_info_file(file_buffer *fb) {
+  drop_tag_index(fb);
   search_binding b{fb->text, 0, fb->text_length, 0};
   int64_t pos;
   while ((pos = find_node_separator(&b)) != -1) {
@@ -428,6 +436,7 @@ void get_nodes_of_info_file(file_buffer *fb) {
 }
 
 void get_nodes_of_tags_table(file_buffer *fb, const search_binding *table) {
+  drop_tag_index(fb);
   search_binding b = *table;
   b.flags |= search_fold_case;
   int64_t pos = find_tags_table(&b);
