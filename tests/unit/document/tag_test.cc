@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
+
 #include <string>
 #include <utility>
 #include <vector>
@@ -135,6 +137,26 @@ TEST(TagAttributes, Parse) {
       got.emplace_back(a.key, a.value);
     EXPECT_EQ(got, c.expected) << c.text;
   }
+}
+
+TEST(TagAttributes, WhiteSpaceIsTakenByCharacterInTheLocale) {
+  // EM SPACE (U+2003) is white space as a UTF-8 character; as bytes it is not.
+  const char *text = "a=x\xe2\x80\x83"
+                     "b=y";
+  std::string saved = setlocale(LC_ALL, nullptr);
+  if (!setlocale(LC_ALL, "C.UTF-8") && !setlocale(LC_ALL, "en_US.UTF-8"))
+    GTEST_SKIP() << "no UTF-8 locale";
+  tag_attribute_list utf8 = tag_parse_attributes(text);
+  setlocale(LC_ALL, "C");
+  tag_attribute_list bytes = tag_parse_attributes(text);
+  setlocale(LC_ALL, saved.c_str());
+
+  ASSERT_EQ(utf8.size(), 2u);
+  EXPECT_EQ(utf8[0].value, "x");
+  EXPECT_EQ(utf8[1].key, "b");
+  ASSERT_EQ(bytes.size(), 1u);
+  EXPECT_EQ(bytes[0].value, "x\xe2\x80\x83"
+                            "b");
 }
 
 TEST(TagAttributes, FindAndHandlers) {
