@@ -190,7 +190,8 @@ size_t process_node_text(window *win, const char *start, int handle_tags, line_c
     if (c.kind == item::line_end || c.is_tab) {
       mark = false;
       next_start = it.cur.ptr + c.length;
-    } else if (printed.empty() && columns == 0) {
+    } else if (printed.empty() && columns == 0 &&
+               (c.width == 1 || !c.splittable || wrap_width <= 1)) {
       // Nothing fits on an empty line (a window narrower than one
       // character): show the character anyway so that the layout moves on.
       printed.append(c.piece ? c.piece : "", c.piece_bytes);
@@ -230,6 +231,21 @@ size_t process_node_text(window *win, const char *start, int handle_tags, line_c
       if (lf) ll_num++;
       printed.clear();
       columns = 0;
+    }
+    // A printed form wider than the window (a long octal form in a narrow
+    // window) goes on over as many lines as it needs; each of its bytes
+    // takes one column.
+    while (columns >= wrap_width && wrap_width > 1) {
+      size_t fit = static_cast<size_t>(wrap_width - 1);
+      std::string part = printed.substr(0, fit);
+      if (win->top_row + static_cast<long>(pl_num) + 1 < the_screen->height)
+        part += (win->flags & window_flag_no_wrap) ? '$' : '\\';
+      stop = fn(closure, pl_num, ll_num, next_start, part.c_str(), part.size(),
+                static_cast<size_t>(wrap_width - 1 + (part.size() > fit ? 1 : 0)));
+      pl_num++;
+      if (stop) return pl_num;
+      printed.erase(0, fit);
+      columns -= static_cast<long>(fit);
     }
     line_start = next_start;
     mbiter_multi_begin(it, next_start, static_cast<size_t>(end - next_start));

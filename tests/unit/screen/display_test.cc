@@ -457,4 +457,65 @@ TEST_F(display_test, empty_node_puts_the_cursor_on_the_top_row) {
   expect_same_as_full_redraw("empty node");
 }
 
+// Random text, windows and top lines: whatever happened before, the screen
+// is the same as after a full redraw.
+TEST_F(display_test, random_changes_end_as_a_full_redraw) {
+  if (!setlocale(LC_ALL, "C.UTF-8")) GTEST_SKIP() << "no UTF-8 locale";
+  start("xterm", 24, 16);
+  const char *pieces[] = {"word ",    "x",        "\t",
+                          "\n",       "\n\n",     "\001",
+                          "\033[1m",  "\033[0m",  "\033]2;",
+                          "\x7f",     "\xc3\xa9", "\xe6\x97\xa5",
+                          "\xc2\x9b", "\033[2J",  "a long run of words that wraps "};
+  unsigned seed = 777;
+  auto next = [&seed] {
+    seed = seed * 1103515245 + 12345;
+    return (seed >> 16) & 0x7fff;
+  };
+  std::vector<std::unique_ptr<text_node>> nodes;
+  for (int i = 0; i < 4; i++) {
+    std::string text;
+    int count = 20 + static_cast<int>(next() % 200);
+    for (int k = 0; k < count; k++)
+      text += pieces[next() % (sizeof pieces / sizeof pieces[0])];
+    nodes.push_back(std::make_unique<text_node>(text, "N" + std::to_string(i)));
+  }
+  window_set_node_of_window(windows, &nodes[0]->n);
+  for (int step = 0; step < 60; step++) {
+    window *w = windows;
+    for (unsigned k = next() % 3; k > 0 && w->next; k--)
+      w = w->next;
+    switch (next() % 6) {
+    case 0:
+      run([&] { window_set_node_of_window(w, &nodes[next() % nodes.size()]->n); });
+      break;
+    case 1:
+      if (w->line_start_count > 0) {
+        w->pagetop = static_cast<int>(next() % static_cast<unsigned>(w->line_start_count));
+        w->flags |= window_flag_update;
+      }
+      break;
+    case 2:
+      run([&] { window_toggle_wrap(w); });
+      break;
+    case 3:
+      active_window = w;
+      if (!window_make_window(&nodes[next() % nodes.size()]->n)) window_delete_window(w);
+      break;
+    case 4:
+      run([&] { window_message_in_echo_area("step %d \033[31m", step); });
+      break;
+    case 5:
+      if (w->node && w->node->length > 0) {
+        w->point = static_cast<long>(next() % static_cast<unsigned>(w->node->length));
+        active_window = w;
+        window_adjust_pagetop(w);
+      }
+      break;
+    }
+    expect_same_as_full_redraw("step " + std::to_string(step));
+  }
+  setlocale(LC_ALL, "C");
+}
+
 } // namespace

@@ -236,6 +236,12 @@ TEST(layout, printed_form_of_lines) {
        "abcdefgh\001Z\n",
        {{"abcdefgh^\\", 10}, {"AZ", 2}}},
       {"octal form split", {"C", 0}, 6, false, "abc\xe9z\n", {{"abc\\3\\", 6}, {"51z", 3}}},
+      {"printed form wider than the window",
+       {utf8, 1, 1, 1},
+       5,
+       false,
+       "\xf0\x9f\x98",
+       {{"\\360\\", 5}, {"\\237\\", 5}, {"\\230", 4}}},
       {"text without a final newline", {}, 20, false, "ab\ncd", {{"ab", 2}, {"cd", 2}}},
       {"carriage return ends a line", {}, 20, false, "ab\rcd\n", {{"ab", 2}, {"cd", 2}}},
       {"empty lines", {}, 20, false, "\n\nx\n", {{"", 0}, {"", 0}, {"x", 1}}},
@@ -474,6 +480,61 @@ TEST(layout, escape_recogniser) {
   EXPECT_EQ(len("\033(B"), 0u);
   raw_escapes_p = 0;
   EXPECT_EQ(len("\033[1m"), 0u);
+}
+
+// Random bytes of every kind in windows of every width: the layout always
+// ends, line starts never go backwards, no screen line is wider than the
+// window, and every column conversion stays on point's line.
+TEST(layout, hostile_text) {
+  const char *pieces[] = {"a",        "b ",       "\t",       "\n",       "\r",
+                          "\001",     "\033",     "\033[",    "\033[1m",  "\033[38;5;1m",
+                          "\x7f",     "\x85",     "\xe9",     "\xc3\xa9", "\xe6\x97\xa5",
+                          "\xcc\x81", "\xf0\x9f", "\xc2\x9b", "\b[",      "]"};
+  unsigned seed = 12345;
+  auto next = [&seed] {
+    seed = seed * 1103515245 + 12345;
+    return (seed >> 16) & 0x7fff;
+  };
+  for (const char *locale : {"C", utf8}) {
+    for (int round = 0; round < 300; round++) {
+      settings s{locale, static_cast<int>(next() % 2), static_cast<int>(next() % 2),
+                 static_cast<int>(next() % 2)};
+      layout_fixture f(s);
+      std::string text;
+      int count = static_cast<int>(next() % 60);
+      for (int i = 0; i < count; i++) {
+        unsigned k = next() % (sizeof pieces / sizeof pieces[0] + 1);
+        if (k == sizeof pieces / sizeof pieces[0])
+          text += '\0';
+        else
+          text += pieces[k];
+      }
+      long width = static_cast<long>(next() % 14);
+      bool truncate = next() % 2;
+      SCOPED_TRACE(std::string(locale) + " width " + std::to_string(width));
+      auto lines = f.lay_out(text, width, truncate);
+      window &w = f.win_;
+      ASSERT_EQ(static_cast<size_t>(w.line_start_count), lines.size());
+      for (size_t i = 0; i < lines.size(); i++) {
+        if (width >= 2) {
+          EXPECT_LE(lines[i].columns, static_cast<size_t>(width)) << describe(lines);
+        }
+        if (i > 0) {
+          EXPECT_GE(lines[i].start, lines[i - 1].start);
+        }
+        EXPECT_LE(lines[i].start, static_cast<long>(text.size()));
+      }
+      for (long p = 0; p <= static_cast<long>(text.size()); p++) {
+        w.point = p;
+        long column = window_get_cursor_column(&w);
+        EXPECT_GE(column, 0);
+        EXPECT_LE(w.point, p);
+        window_chars_to_goal(&w, static_cast<long>(next() % 20));
+        long eol = window_end_of_line(&w);
+        EXPECT_LT(eol, static_cast<long>(text.size()) + 1);
+      }
+    }
+  }
 }
 
 } // namespace
