@@ -50,6 +50,17 @@ std::unique_ptr<node> manpage_node(const char *name) {
   return make_manpage_node_hook ? make_manpage_node_hook(name) : nullptr;
 }
 
+// The first menu argument that names no menu item: a file of that name (its
+// Top node, its directory put in front of the search path), else a man page.
+std::unique_ptr<node> file_or_manpage_node(const char *name) {
+  std::unique_ptr<node> n = info_get_node(name, nullptr, parse_node_default);
+  if (n)
+    add_file_directory_to_path(name);
+  else
+    n = manpage_node(name);
+  return n;
+}
+
 } // namespace
 
 std::string node_printed_rep(const node *n) {
@@ -89,7 +100,9 @@ std::unique_ptr<node> info_follow_menus(std::unique_ptr<node> initial,
     std::unique_ptr<node> next;
     reference_list menu = info_menu_of_node(current.get());
     if (menu.empty()) {
-      if (first_argument) next = manpage_node(name);
+      // A dir node without menu items (no document installed through it) must
+      // not hide the documents themselves, so the file is tried here too.
+      if (first_argument) next = file_or_manpage_node(name);
       if (!next)
         return fail(
             format_string(_("No menu in node `%s'."), node_printed_rep(current.get()).c_str()));
@@ -112,13 +125,7 @@ std::unique_ptr<node> info_follow_menus(std::unique_ptr<node> initial,
       }
 
       if (!entry) {
-        if (first_argument) {
-          next = info_get_node(name, nullptr, parse_node_default);
-          if (next)
-            add_file_directory_to_path(name);
-          else
-            next = manpage_node(name);
-        }
+        if (first_argument) next = file_or_manpage_node(name);
         if (!next)
           return fail(format_string(_("No menu item `%s' in node `%s'."), name,
                                     node_printed_rep(current.get()).c_str()));
