@@ -226,6 +226,7 @@ search_result search_backward(std::string_view string, const search_binding *bin
 
 search_result regexp_search(std::string_view pattern, const search_binding *binding, int64_t *poff,
                             search_binding *match) {
+  if (!binding->text) return search_not_found;
   const int fold = (binding->flags & search_fold_case) ? 1 : 0;
   if (!re.compiled || re.previous_regexp != pattern || re.was_insensitive != fold) {
     if (!compile_pattern(pattern, fold)) return search_bad_pattern;
