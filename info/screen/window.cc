@@ -112,7 +112,8 @@ void window_new_screen_size(int width, int height) {
   the_echo_area->top_row = height - the_echo_area->height;
   the_echo_area->width = width;
   the_echo_area->flags |= window_flag_update;
-  window_line_map_init(the_echo_area);
+  // What the echo area shows is laid out again for the new width.
+  if (the_echo_area->node) recalculate_line_starts(the_echo_area);
 
   // A window left without lines stays so until the screen grows again.
   if (numwins == 1 && windows->height == 0 && delta <= 0) return;

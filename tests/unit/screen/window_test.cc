@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "info/document/info-utils.h"
 #include "info/document/nodes.h"
 #include "info/screen/echo.h"
 
@@ -446,6 +447,28 @@ TEST_F(windows_test, toggle_wrap) {
   window_toggle_wrap(the_echo_area);
   EXPECT_TRUE(the_echo_area->flags & window_flag_no_wrap);
   EXPECT_EQ(the_echo_area->line_start_count, count);
+}
+
+TEST_F(windows_test, windows_found_by_their_node) {
+  start(80, 24);
+  text_node t(10), help(3, "*Info Help*");
+  help.n.flags = flag_internal;
+  window_set_node_of_window(windows, &t.n);
+  window *second = window_make_window(&help.n);
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(get_window_of_node(&t.n), windows);
+  EXPECT_EQ(get_window_of_node(&help.n), second);
+  EXPECT_EQ(get_internal_info_window("*Info Help*"), second);
+  EXPECT_EQ(get_internal_info_window("Top"), nullptr);
+}
+
+TEST_F(windows_test, echo_area_follows_the_screen_width) {
+  start(40, 24);
+  window_message_in_echo_area("%s", std::string(50, 'm').c_str());
+  EXPECT_EQ(the_echo_area->line_start_count, 2);
+  window_new_screen_size(80, 24);
+  EXPECT_EQ(the_echo_area->width, 80);
+  EXPECT_EQ(the_echo_area->line_start_count, 1);
 }
 
 TEST_F(windows_test, mark_chain) {
