@@ -74,6 +74,7 @@ void window_initialize_windows(int width, int height) {
   windows = active_window = first;
   info_find_window_hook = find_window;
   window_new_screen_size(width, height);
+  if (first->height < 0) first->height = 0; // a 0 by 0 screen changes nothing above
   the_echo_area->keymap = window_echo_area_keymap;
   first->keymap = window_info_keymap;
 }
