@@ -40,8 +40,13 @@ size_t node_limit(const char *text, size_t from) {
 // Reads the number of a "(line N)" part (after "(line "), with the usual base
 // prefixes, up to the closing parenthesis or the end of the view.
 int parse_line_number(std::string_view digits) {
-  size_t close = digits.find(')');
-  std::string copy(digits.substr(0, close));
+  // No number is longer than this; the rest of the view is not looked at.
+  constexpr size_t longest = 64;
+  std::string copy;
+  for (size_t i = 0; i < digits.size() && i < longest; i++) {
+    if (digits[i] == ')' || digits[i] == '\0') break;
+    copy += digits[i];
+  }
   errno = 0;
   long value = std::strtol(copy.c_str(), nullptr, 0);
   if (value > INT_MAX) return INT_MAX;
@@ -133,9 +138,10 @@ void info_parse_node(std::string_view spec, int mode) {
   info_parsed_line_number = 0;
 
   if (spec.empty()) return;
-  // The spec ends at its first NUL, as a C string would.
-  spec = spec.substr(0, strnlen(spec.data(), spec.size()));
 
+  // The spec ends at the end of the view or at its first NUL, as a C string
+  // would; every scan below stops at either, so that parsing the references of
+  // a large node does not measure the rest of the node each time.
   size_t i = 0;
   const size_t n = spec.size();
   while (i < n && is_blank(spec[i]))
@@ -147,7 +153,7 @@ void info_parse_node(std::string_view spec, int mode) {
     int depth = 0;
     size_t first_inner_close = std::string_view::npos;
     size_t close = std::string_view::npos;
-    for (; j < n; j++) {
+    for (; j < n && spec[j] != '\0'; j++) {
       if (spec[j] == '(') {
         depth++;
       } else if (spec[j] == ')') {
@@ -160,10 +166,10 @@ void info_parse_node(std::string_view spec, int mode) {
       }
     }
     if (close == std::string_view::npos) close = first_inner_close;
-    size_t file_end = close == std::string_view::npos ? n : close;
+    size_t file_end = close == std::string_view::npos ? j : close;
     // An empty "()" names no file.
     if (file_end > begin) info_parsed_filename.emplace(spec.substr(begin, file_end - begin));
-    i = close == std::string_view::npos ? n : close + 1;
+    i = close == std::string_view::npos ? j : close + 1;
   }
 
   const long name_len = skip_node_characters(spec.data() + i, n - i, mode);
@@ -174,7 +180,7 @@ void info_parse_node(std::string_view spec, int mode) {
 
   // A "(line N)" part may follow, after the byte that ended the name, blanks
   // and at most one newline.
-  if (i < n) i++;
+  if (i < n && spec[i] != '\0') i++;
   while (i < n && is_blank(spec[i]))
     i++;
   if (i < n && spec[i] == '\n') {

@@ -89,6 +89,14 @@ TEST(ParseNode, ViewEndsTheSpec) {
   const std::string nul("Top\0Other", 9);
   info_parse_node(std::string_view(nul), parse_node_verbatim);
   EXPECT_EQ(info_parsed_nodename, "Top");
+  const std::string nul_in_file("(fi\0le)x", 9);
+  info_parse_node(std::string_view(nul_in_file), parse_node_default);
+  EXPECT_EQ(info_parsed_filename, "fi");
+  EXPECT_EQ(info_parsed_nodename, none);
+  const std::string nul_before_line("Node, \0(line 5)", 16);
+  info_parse_node(std::string_view(nul_before_line), parse_node_default);
+  EXPECT_EQ(info_parsed_nodename, "Node");
+  EXPECT_EQ(info_parsed_line_number, 0);
 }
 
 TEST(ParseLabel, HeaderPointers) {
