@@ -7,7 +7,11 @@
 #include <cstring>
 #include <cwchar>
 #include <libintl.h>
+#include <map>
 #include <strings.h>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
 
 #include "dirmaint/diag.h"
 #include "dirmaint/fileio.h"
@@ -50,6 +54,29 @@ size_t bytes_of_characters(const char *s, size_t n) {
   }
   return off;
 }
+
+// Answers "does this entry's range hold a target of that name" for many
+// entries and sections without walking long target lists again and again.
+class range_names {
+public:
+  bool wants(const new_entry &entry, std::string_view name) {
+    auto key = std::make_pair(entry.sections_first, entry.sections_end);
+    auto found = cache_.find(key);
+    if (found == cache_.end()) {
+      std::unordered_set<std::string_view> names;
+      for (const target_section *t = entry.sections_first; t && t != entry.sections_end;
+           t = t->next)
+        names.insert(t->name);
+      found = cache_.emplace(key, std::move(names)).first;
+    }
+    return found->second.count(name) != 0;
+  }
+
+private:
+  std::map<std::pair<const target_section *, const target_section *>,
+           std::unordered_set<std::string_view>>
+      cache_;
+};
 
 } // namespace
 
@@ -346,22 +373,23 @@ void remove_empty_sections(const std::vector<dir_node> &nodes, std::vector<dir_l
 
 void merge_new_entries(std::vector<dir_node> &nodes, std::vector<dir_line> &lines,
                        entry_list &entries, target_list &targets) {
+  // Every target of a heading's name is found, so that two targets of one
+  // name never make a second section of it.
+  std::unordered_map<std::string_view, std::vector<target_section *>> by_name;
+  for (target_section *t = targets.head; t; t = t->next)
+    by_name[t->name].push_back(t);
+  range_names ranges;
   // The node list runs from the last node of the file to the first.
   for (auto node = nodes.rbegin(); node != nodes.rend(); ++node)
     for (dir_section &section : node->sections) {
       while (section.end_line > section.start_line && lines[section.end_line - 1].size == 0)
         section.end_line--;
-      bool wanted = false;
-      // Every target of that name is found, so that two targets of one name
-      // never make a second section of it.
-      for (target_section *t = targets.head; t; t = t->next)
-        if (t->name == section.name) {
-          t->missing = 0;
-          wanted = true;
-        }
-      if (!wanted) continue;
+      auto wanted = by_name.find(section.name);
+      if (wanted == by_name.end()) continue;
+      for (target_section *t : wanted->second)
+        t->missing = 0;
       for (new_entry *entry = entries.head; entry; entry = entry->next) {
-        if (entry->text.empty() || !entry_wants_section(*entry, section.name)) continue;
+        if (entry->text.empty() || !ranges.wants(*entry, section.name)) continue;
         size_t index = section.end_line;
         bool kept_out = false;
         for (size_t j = section.end_line; j-- > section.start_line - 1;) {
@@ -394,14 +422,11 @@ void place_new_sections(const std::vector<dir_node> &nodes, std::vector<dir_line
       break;
     }
   if (!top) return;
-  std::vector<const target_section *> placed;
+  // One section for each name, however many targets carry it.
+  std::unordered_set<std::string_view> placed;
   for (target_section *t = targets.head; t; t = t->next) {
     if (!t->missing) continue;
-    bool again = false;
-    for (const target_section *p : placed)
-      again = again || p->name == t->name;
-    if (again) continue;
-    placed.push_back(t);
+    if (!placed.insert(t->name).second) continue;
     size_t place = top->end_line;
     if (order_new_sections_alphabetically_flag) {
       for (size_t s = 0; s < top->sections.size(); s++) {
@@ -434,6 +459,7 @@ std::string build_dir_text(std::vector<dir_line> &lines, entry_list &entries) {
   // All new entries in name order, made once for every new-section block.
   std::vector<new_entry *> sorted;
   bool sorted_ready = false;
+  range_names ranges;
 
   size_t count = line_count(lines);
   for (size_t i = 0; i <= count; i++) {
@@ -463,7 +489,7 @@ std::string build_dir_text(std::vector<dir_line> &lines, entry_list &entries) {
         std::vector<new_entry *> chosen;
         bool any_wants = false;
         for (new_entry *e : sorted) {
-          if (!entry_wants_section(*e, t->name)) continue;
+          if (!ranges.wants(*e, t->name)) continue;
           any_wants = true;
           if (once && e->written) continue;
           chosen.push_back(e);

@@ -211,6 +211,8 @@ int dirmaint_main(int argc, char **argv) {
   std::signal(SIGXFSZ, SIG_IGN);
 
   munge_old_style_brantel_options(argc, argv, &argc, &argv);
+  // getopt_long names the program from argv[0] in its own complaints.
+  if (argc > 0) argv[0] = const_cast<char *>(progname);
 
   const char *input_name = nullptr;
   std::string dir_name;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
+
 #include <string>
 #include <vector>
 
@@ -225,6 +227,28 @@ TEST(menu_item_equal, suffixes_case_and_directories) {
     remove_exactly = r.exact;
     EXPECT_EQ(menu_item_equal(r.item, r.term, r.name), r.want) << r.item << " vs " << r.name;
   }
+}
+
+TEST(menu_item_equal, multibyte_names_in_a_utf8_locale) {
+  settings_guard guard;
+  std::string old = std::setlocale(LC_ALL, nullptr);
+  if (!std::setlocale(LC_ALL, "C.UTF-8")) GTEST_SKIP() << "no C.UTF-8 locale";
+  EXPECT_EQ(menu_item_equal("\xc3\x9c"
+                            "bung.info)",
+                            ')',
+                            "\xc3\xbc"
+                            "bung"),
+            1);
+  EXPECT_EQ(menu_item_equal("x/\xc3\xa9t\xc3\xa9.gz)", ')', "\xc3\x89T\xc3\x89"), 1);
+  EXPECT_EQ(menu_item_equal("\xc3\xa9t\xc3\xa9s)", ')', "\xc3\xa9t\xc3\xa9"), 0);
+  // A byte that is no character compares as itself.
+  EXPECT_EQ(menu_item_equal("a\xff"
+                            "b)",
+                            ')',
+                            "a\xff"
+                            "b"),
+            1);
+  std::setlocale(LC_ALL, old.c_str());
 }
 
 TEST(strip_info_suffix, table) {
