@@ -79,6 +79,7 @@ void set_buffer_text(file_buffer *fb, std::shared_ptr<file_text> t) {
 void drop_tag_index(file_buffer *fb) {
   fb->tag_index.clear();
   fb->tag_index_built = false;
+  fb->anchor_owner.clear();
 }
 
 bool is_manpages_name(const char *name) {
@@ -632,24 +633,26 @@ char *adjust_nodestart(node *n, long min, long max) {
 
 std::unique_ptr<node> find_node_of_anchor(file_buffer *fb, tag_entry *tag) {
   // The node holding the anchor is the nearest real node before it in the same (sub)file.
-  size_t i = static_cast<size_t>(tag - fb->tags.data());
-  tag_entry *node_tag = nullptr;
-  while (i > 0) {
-    i--;
-    tag_entry &t = fb->tags[i];
-    if (t.file_path != tag->file_path) break;
-    if (t.length != 0) {
-      node_tag = &t;
-      break;
+  // Whether a tag is an anchor never changes, so that is worked out once for all tags.
+  const size_t none = static_cast<size_t>(-1);
+  std::vector<size_t> &owner = fb->anchor_owner;
+  if (owner.size() != fb->tags.size()) {
+    owner.assign(fb->tags.size(), none);
+    for (size_t k = 1; k < fb->tags.size(); k++) {
+      const tag_entry &prev = fb->tags[k - 1];
+      if (prev.file_path != fb->tags[k].file_path) continue;
+      owner[k] = prev.length != 0 ? k - 1 : owner[k - 1];
     }
   }
-  if (!node_tag) return nullptr;
+  size_t i = static_cast<size_t>(tag - fb->tags.data());
+  if (i >= owner.size() || owner[i] == none) return nullptr;
+  tag_entry *node_tag = &fb->tags[owner[i]];
   std::unique_ptr<node> n = node_of_tag(fb, node_tag);
   if (!n) return nullptr;
   long point = offset_sub(offset_sub(tag->offset, node_tag->offset), 2);
   if (static_cast<unsigned long>(point) >= static_cast<unsigned long>(n->length))
     point = n->length - 1;
-  n->initial_point = point;
+  n->initial_point = std::max(point, 0L);
   n->flags |= flag_from_anchor;
   return n;
 }

@@ -68,6 +68,9 @@ struct file_buffer {
   // dropped whenever the tag table is rebuilt.
   std::unordered_map<std::string_view, size_t> tag_index;
   bool tag_index_built = false;
+  // For each tag, the position of the nearest real node before it in the same (sub)file, or
+  // SIZE_MAX; built on the first anchor lookup, dropped with the name index.
+  std::vector<size_t> anchor_owner;
 };
 
 // Every file buffer loaded, in load order.
