@@ -22,8 +22,10 @@
 #include "info/document/nodes.h"
 #include "info/document/search.h"
 #include "info/screen/layout.h"
+#include "info/session/dribble.h"
 #include "info/session/dump.h"
 #include "info/session/nav.h"
+#include "info/session/session.h"
 #include "lib/mbscasecmp.h"
 #include "lib/xalloc-die.h"
 
@@ -228,16 +230,18 @@ const struct option long_options[] = {
 };
 constexpr const char short_options[] = "k:d:n:f:ho:ORws";
 
-// Keystroke recording and replay belong to the command loop. The options are
-// taken here in command-line order; the command loop's dribble file and input
-// replay are opened from these two places once that loop exists.
+// Keystroke recording and replay belong to the command loop; the options are
+// taken here in command-line order.
 void handle_dribble_option(const char *filename) {
-  (void)filename;
+  close_dribble_file();
+  open_dribble_file(filename);
 }
 void handle_restore_option(const char *filename) {
-  (void)filename;
+  info_set_input_from_file(filename);
 }
-void close_dribble_file_at_exit() {}
+void close_dribble_file_at_exit() {
+  close_dribble_file();
+}
 
 [[noreturn]] void finish(int status) {
   close_dribble_file_at_exit();
@@ -335,32 +339,21 @@ const char *c_str_or_null(const std::optional<std::string> &s) {
   finish(1);
 }
 
-// The interactive roads of start-up: one window on NODE (with ERROR_NODE shown
-// as an error when there is one), or one window per --node of FILENAME. Until
-// the full-screen session exists, these write the node text to standard
-// output instead. Returns the exit status.
+// The interactive roads of start-up: one window on FIRST (with ERROR_NODE
+// shown as an error when there is one), or one window per --node of FILENAME.
+// Returns the exit status.
 int begin_reading_session(std::unique_ptr<node> first, const node *error_node, const char *filename,
                           const std::vector<const char *> &nodenames) {
-  if (error_node) show_error_node(error_node);
-  int status = 0;
   if (nodenames.size() > 1) {
-    for (const char *name : nodenames) {
-      std::unique_ptr<node> n = info_get_node(filename, name, parse_node_default);
-      if (n)
-        write_node_to_stream(n.get(), stdout);
-      else if (info_recent_file_error)
-        info_error("%s", info_recent_file_error->c_str());
-      else
-        info_error(msg_cant_find_node, name);
-    }
-  } else if (first) {
-    write_node_to_stream(first.get(), stdout);
+    begin_multiple_window_info_session(filename, nodenames);
+  } else if (error_node) {
+    initialize_info_session(std::shared_ptr<node>(std::move(first)), 1);
+    show_error_node(error_node);
+    info_session();
+  } else {
+    begin_info_session(std::shared_ptr<node>(std::move(first)));
   }
-  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-    info_error(_("Could not write to standard output: %s."), std::strerror(errno));
-    status = 1;
-  }
-  return status;
+  return 0;
 }
 
 } // namespace

@@ -18,34 +18,8 @@ void not_available(const char *name) {
   }
 
 // Cursor motion by lines, characters and words.
-PLACEHOLDER(info_next_line, "next-line")
-PLACEHOLDER(info_prev_line, "prev-line")
-PLACEHOLDER(info_end_of_line, "end-of-line")
-PLACEHOLDER(info_beginning_of_line, "beginning-of-line")
-PLACEHOLDER(info_forward_char, "forward-char")
-PLACEHOLDER(info_backward_char, "backward-char")
-PLACEHOLDER(info_forward_word, "forward-word")
-PLACEHOLDER(info_backward_word, "backward-word")
-PLACEHOLDER(info_move_to_window_line, "move-to-window-line")
-PLACEHOLDER(info_redraw_display, "redraw-display")
 
 // Scrolling, the top line and the walk through the node structure.
-PLACEHOLDER(info_global_next_node, "global-next-node")
-PLACEHOLDER(info_global_prev_node, "global-prev-node")
-PLACEHOLDER(info_scroll_forward, "scroll-forward")
-PLACEHOLDER(info_scroll_forward_set_window, "scroll-forward-set-window")
-PLACEHOLDER(info_scroll_forward_page_only, "scroll-forward-page-only")
-PLACEHOLDER(info_scroll_forward_page_only_set_window, "scroll-forward-page-only-set-window")
-PLACEHOLDER(info_scroll_backward, "scroll-backward")
-PLACEHOLDER(info_scroll_backward_set_window, "scroll-backward-set-window")
-PLACEHOLDER(info_scroll_backward_page_only, "scroll-backward-page-only")
-PLACEHOLDER(info_scroll_backward_page_only_set_window, "scroll-backward-page-only-set-window")
-PLACEHOLDER(info_beginning_of_node, "beginning-of-node")
-PLACEHOLDER(info_end_of_node, "end-of-node")
-PLACEHOLDER(info_down_line, "down-line")
-PLACEHOLDER(info_up_line, "up-line")
-PLACEHOLDER(info_scroll_half_screen_down, "scroll-half-screen-down")
-PLACEHOLDER(info_scroll_half_screen_up, "scroll-half-screen-up")
 
 // Windows.
 PLACEHOLDER(info_next_window, "next-window")
@@ -101,15 +75,6 @@ PLACEHOLDER(info_search_previous, "search-previous")
 PLACEHOLDER(isearch_forward, "isearch-forward")
 PLACEHOLDER(isearch_backward, "isearch-backward")
 
-// The command loop: abort, quit, numeric arguments, lower-case keys.
-PLACEHOLDER(info_abort_key, "abort-key")
-// quit: the loop itself acts on it; the routine does nothing.
-void info_quit(window *, int, int) {}
-// do-lowercase-version: the loop itself acts on it; the routine does nothing.
-void info_do_lowercase_version(window *, int, int) {}
-PLACEHOLDER(info_add_digit_to_numeric_arg, "add-digit-to-numeric-arg")
-PLACEHOLDER(info_universal_argument, "universal-argument")
-PLACEHOLDER(info_numeric_arg_digit_loop, "numeric-arg-digit-loop")
 
 // The echo-area line editor.
 PLACEHOLDER(ea_forward, "echo-area-forward")
