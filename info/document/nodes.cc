@@ -360,30 +360,55 @@ bool info_reload_file_buffer_contents(file_buffer *fb) {
   return true;
 }
 
+namespace {
+
+// The loaded buffer at position `i`, made current: read again when its text was collected,
+// with its tag table when asked for. Null when it cannot be had (filesys_error_number tells
+// why) or, with *changed set, when its file changed on disk and the buffer was forgotten.
+file_buffer *current_buffer(size_t i, const char *filename, int get_tags, bool *changed) {
+  *changed = false;
+  file_buffer *fb = info_loaded_files[i].get();
+  if (dir_name_p(filename_non_directory(filename)) || (fb->flags & flag_man_page)) return fb;
+  struct stat st;
+  if (stat(fb->full_path.c_str(), &st) != 0) {
+    filesys_error_number = errno;
+    return nullptr;
+  }
+  if (st.st_size == fb->status.st_size && st.st_mtime == fb->status.st_mtime) {
+    if (!fb->text && !info_reload_file_buffer_contents(fb)) return nullptr;
+    if (get_tags && !fb->tags_built) build_tags_and_nodes(fb);
+    return fb;
+  }
+  // Changed on disk: this very buffer is replaced by a new one.
+  forget_info_file(fb);
+  *changed = true;
+  return nullptr;
+}
+
+} // namespace
+
 file_buffer *info_find_file_internal(const char *filename, int get_tags) {
   if (!filename) return nullptr;
+  bool changed = false;
   size_t i = first_loaded_match(filename);
   if (i != npos_index) {
-    file_buffer *fb = info_loaded_files[i].get();
-    if (dir_name_p(filename_non_directory(filename)) || (fb->flags & flag_man_page)) return fb;
-    struct stat st;
-    if (stat(fb->full_path.c_str(), &st) != 0) {
-      filesys_error_number = errno;
-      return nullptr;
-    }
-    if (st.st_size == fb->status.st_size && st.st_mtime == fb->status.st_mtime) {
-      if (!fb->text && !info_reload_file_buffer_contents(fb)) return nullptr;
-      if (get_tags && !fb->tags_built) build_tags_and_nodes(fb);
-      return fb;
-    }
-    // Changed on disk: this very buffer is replaced by a new one.
-    forget_info_file(fb);
+    file_buffer *fb = current_buffer(i, filename, get_tags, &changed);
+    if (fb || !changed) return fb;
   }
 
   std::unique_ptr<file_buffer> fb;
   if (is_manpages_name(filename)) {
     if (create_manpage_file_buffer_hook) fb = create_manpage_file_buffer_hook();
   } else {
+    // A file loaded before under another name is not read a second time.
+    if (!changed) {
+      std::string fullpath = info_find_fullpath(filename);
+      size_t j = fullpath == filename ? npos_index : first_loaded_match(fullpath);
+      if (j != npos_index && info_loaded_files[j]->full_path == fullpath) {
+        file_buffer *same = current_buffer(j, filename, get_tags, &changed);
+        if (same || !changed) return same;
+      }
+    }
     fb = info_load_file_internal(filename, get_tags);
   }
   if (!fb) return nullptr;

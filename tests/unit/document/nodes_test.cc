@@ -233,6 +233,10 @@ TEST(NodeLookup, LoadedFilesFoundByAnyOfTheirNames) {
   EXPECT_EQ(info_find_file(fb->full_path.c_str()), fb);
   EXPECT_EQ(info_find_file("plain.info"), fb); // the last component of its full path
   EXPECT_EQ(info_find_file("lain.info"), nullptr);
+  // Another name of the same file: not read a second time.
+  size_t count = info_loaded_files.size();
+  EXPECT_EQ(info_find_file(fixture("plain").c_str()), fb);
+  EXPECT_EQ(info_loaded_files.size(), count);
   size_t loaded = info_loaded_files.size();
   forget_info_file(fb);
   EXPECT_EQ(info_loaded_files.size(), loaded - 1);
