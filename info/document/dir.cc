@@ -4,8 +4,10 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -44,14 +46,14 @@ int new_dir_file_p(const struct stat *info) {
 
 void insert_text_into_fb_at_binding(file_buffer *fb, const search_binding *binding,
                                     const char *text, size_t count) {
-  auto at = static_cast<size_t>(binding->start);
+  std::string_view old(fb->text ? fb->text : "", static_cast<size_t>(fb->text_length));
+  size_t at = std::min(static_cast<size_t>(std::max<int64_t>(binding->start, 0)), old.size());
   auto t = std::make_shared<file_text>();
-  const std::string &old = fb->contents->contents;
   t->contents.reserve(old.size() + count);
-  t->contents.append(old, 0, at);
+  t->contents.append(old.substr(0, at));
   t->contents.append(text, count);
-  t->contents.append(old, at, std::string::npos);
-  t->removals = fb->contents->removals;
+  t->contents.append(old.substr(at));
+  if (fb->contents) t->removals = fb->contents->removals;
   // Nodes made from the old text keep it; the buffer moves on to the new one.
   fb->contents = std::move(t);
   fb->text = fb->contents->contents.data();
@@ -93,8 +95,8 @@ void add_menu_to_file_buffer(const char *contents, size_t size, file_buffer *fb)
     blanks++;
   }
   if (blanks >= 2) {
-    if (fb->contents.use_count() > 1) {
-      // Nodes still point into this text: change a copy.
+    if (!fb->contents || fb->contents.use_count() > 1) {
+      // Nodes still point into this text (or it is not the buffer's own): change a copy.
       search_binding at{fb->text, 0, 0, 0};
       insert_text_into_fb_at_binding(fb, &at, "", 0);
     }
