@@ -97,6 +97,7 @@ std::string fit_to_width(const std::string &text, long width) {
 }
 
 void show_echo_area_node() {
+  if (!the_echo_area) return; // no screen yet
   window_set_node_of_window(the_echo_area, echo_area_node.get());
   display_update_one_window(the_echo_area);
 }
@@ -142,7 +143,7 @@ void window_make_modeline(window *win) {
 }
 
 void free_echo_area() {
-  window_set_node_of_window(the_echo_area, nullptr);
+  if (the_echo_area) window_set_node_of_window(the_echo_area, nullptr);
   echo_area_node.reset();
 }
 
@@ -179,7 +180,7 @@ void unmessage_in_echo_area() {
 
 void window_clear_echo_area() {
   free_echo_area();
-  display_update_one_window(the_echo_area);
+  if (the_echo_area) display_update_one_window(the_echo_area);
 }
 
 void initialize_message_buffer() {
