@@ -333,12 +333,26 @@ std::string extract_menu_file_name(std::string_view line) {
 }
 
 void insert_entry_here(new_entry *entry, size_t index, std::vector<dir_line> &lines) {
-  std::vector<new_entry *> &slots = lines[index].entries_before;
+  dir_line &line = lines[index];
+  std::vector<new_entry *> &slots = line.entries_before;
+  const std::string &text = entry->text;
+  auto sorts_before = [&text](const new_entry *slot) {
+    return menu_line_lessp(text.data(), text.size(), slot->text.data(), slot->text.size()) != 0;
+  };
   auto pos = slots.begin();
-  for (; pos != slots.end(); ++pos)
-    if (menu_line_lessp(entry->text.data(), entry->text.size(), (*pos)->text.data(),
-                        (*pos)->text.size()))
-      break;
+  if (line.entries_unordered) {
+    pos = std::find_if(slots.begin(), slots.end(), sorts_before);
+  } else {
+    // While the slots are in text order, the entries this one sorts before
+    // are exactly a tail of them.
+    pos = std::partition_point(slots.begin(), slots.end(),
+                               [&](const new_entry *slot) { return !sorts_before(slot); });
+    if (pos != slots.begin()) {
+      const std::string &prev = (*(pos - 1))->text;
+      if (prev.size() > text.size() && prev.compare(0, text.size(), text) == 0)
+        line.entries_unordered = true;
+    }
+  }
   slots.insert(pos, entry);
 }
 

@@ -63,6 +63,9 @@ struct dir_line {
   std::vector<target_section *> sections_before;
   // The line is not written out.
   bool deleted = false;
+  // entries_before is no longer in plain text order (an entry went in after
+  // one that extends it), so insertion must scan it.
+  bool entries_unordered = false;
 
   std::string_view view() const { return std::string_view(start ? start : "", size); }
 };

@@ -424,6 +424,36 @@ TEST(output, last_line_gets_its_newline) {
   EXPECT_EQ(add_info(dir, info), "\x1f\nFile: dir,\tNode: Top\n* Menu:\nS\n* s: (s).\n* t: (t).\n");
 }
 
+TEST(insert_entry_here, same_order_as_a_plain_scan) {
+  // Short texts over a tiny alphabet: many share prefixes or colons.
+  const char alphabet[] = {'a', 'b', ':', '\n'};
+  unsigned seed = 12345;
+  auto next = [&seed]() {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) & 0x7fff;
+  };
+  for (int round = 0; round < 200; round++) {
+    std::deque<new_entry> store;
+    std::vector<new_entry *> reference;
+    std::vector<dir_line> lines(1);
+    int n = 1 + static_cast<int>(next() % 40);
+    for (int i = 0; i < n; i++) {
+      store.emplace_back();
+      new_entry *e = &store.back();
+      int len = 1 + static_cast<int>(next() % 5);
+      for (int k = 0; k < len; k++)
+        e->text += alphabet[next() % 4];
+      auto pos = reference.begin();
+      while (pos != reference.end() && !menu_line_lessp(e->text.data(), e->text.size(),
+                                                        (*pos)->text.data(), (*pos)->text.size()))
+        ++pos;
+      reference.insert(pos, e);
+      insert_entry_here(e, 0, lines);
+    }
+    ASSERT_EQ(lines[0].entries_before, reference) << "round " << round;
+  }
+}
+
 TEST(compare, entries_and_sections) {
   new_entry a, b;
   a.text = "* foo: (x).";
