@@ -7,6 +7,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -178,6 +180,40 @@ TEST(MergedDir, BlankLinesBeforeTheAddedItems) {
     fb->text_length = static_cast<long>(c.merged.size());
     add_menu_to_file_buffer(c.added.data(), c.added.size(), fb.get());
     EXPECT_EQ(std::string(fb->text, static_cast<size_t>(fb->text_length)), c.want);
+    EXPECT_EQ(fb->text[fb->text_length], '\0');
+  }
+}
+
+// Dir texts changed at random merge without reading or writing outside either text (run it
+// in the sanitizer build), and the merged text only grows and stays NUL-terminated.
+TEST(MergedDir, MutatedDirFilesAreSafe) {
+  auto read = [](const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  const std::string base = read(std::string(FIXTURES_DIR) + "/dir/one/dir");
+  const std::string added = read(std::string(FIXTURES_DIR) + "/dir/two/dir");
+  const char interesting[] = {'\037', '\n', ' ', '\t', '*', ':', '\f', '\0'};
+  unsigned seed = 99;
+  auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) & 0x7fff;
+  };
+  for (int round = 0; round < 300; round++) {
+    std::string a = base, b = added;
+    for (int k = 0; k < 4; k++) {
+      a[next() % a.size()] = interesting[next() % sizeof interesting];
+      b[next() % b.size()] = interesting[next() % sizeof interesting];
+    }
+    auto fb = make_file_buffer();
+    fb->contents = std::make_shared<file_text>();
+    fb->contents->contents = a;
+    fb->text = fb->contents->contents.data();
+    fb->text_length = static_cast<long>(a.size());
+    add_menu_to_file_buffer(b.data(), b.size(), fb.get());
+    ASSERT_GE(fb->text_length, static_cast<long>(a.size()));
+    ASSERT_EQ(fb->text, fb->contents->contents.data());
+    ASSERT_EQ(fb->text_length, static_cast<long>(fb->contents->contents.size()));
     EXPECT_EQ(fb->text[fb->text_length], '\0');
   }
 }
