@@ -1,0 +1,626 @@
+// Top line, paging and line scrolling, the ends of a node, and the walk
+// through the document structure.
+#include "info/session/scroll.h"
+
+#include <libintl.h>
+
+#include <climits>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
+
+#include "info/document/filesys.h"
+#include "info/document/info-utils.h"
+#include "info/document/nodes.h"
+#include "info/screen/display.h"
+#include "info/screen/layout.h"
+#include "info/screen/window.h"
+#include "info/session/commands.h"
+#include "info/session/history.h"
+#include "info/session/info.h"
+#include "info/session/motion.h"
+#include "info/session/session.h"
+
+#define _(text) gettext(text)
+#define N_(text) text
+
+int info_scroll_behaviour = scroll_behaviour_continuous;
+const char *info_scroll_choices[] = {N_("Continuous"), N_("Next Only"), N_("Page Only"), nullptr};
+int scroll_last_node = scroll_last_node_stop;
+const char *scroll_last_node_choices[] = {N_("Stop"), N_("Scroll"), N_("Top"), nullptr};
+int cursor_movement_scrolls_p = 1;
+int default_window_size = -1;
+int default_scroll_size = -1;
+
+namespace {
+
+// The count of the opposite command for a negative count.
+long magnitude(int count) {
+  return -static_cast<long>(count);
+}
+
+int clamp_to_int(long value) {
+  if (value > INT_MAX) return INT_MAX;
+  if (value < INT_MIN) return INT_MIN;
+  return static_cast<int>(value);
+}
+
+// Byte offset of a screen line from the start of the node text.
+long line_offset(const window *win, long line) {
+  if (!win->node || line < 0 || line >= win->line_start_count) return 0;
+  return static_cast<long>(win->line_starts[static_cast<size_t>(line)] - win->node->text);
+}
+
+void set_pagetop_wide(window *win, long desired) {
+  long last = win->line_start_count - 1;
+  if (desired > last) desired = last;
+  if (desired < 0) desired = 0;
+  if (desired == win->pagetop) return;
+
+  long old_pagetop = win->pagetop;
+  win->pagetop = static_cast<int>(desired);
+
+  long line = window_line_of_point(win);
+  if (line < desired || line - desired > win->height - 1) win->point = line_offset(win, desired);
+  win->flags |= window_flag_update;
+
+  // Move the rows that stay visible on the terminal instead of drawing them
+  // again, unless only one line moves or less than a tenth would stay.
+  long distance = desired > old_pagetop ? desired - old_pagetop : old_pagetop - desired;
+  long height = win->height;
+  if (distance != 1 && distance < height && (height - distance) * 10 >= height) {
+    long top = win->top_row;
+    if (desired > old_pagetop)
+      display_scroll_display(clamp_to_int(top + distance), clamp_to_int(top + height),
+                             clamp_to_int(-distance));
+    else
+      display_scroll_display(clamp_to_int(top), clamp_to_int(top + height - distance),
+                             clamp_to_int(distance));
+  }
+}
+
+// The size of a plain page: the last two lines of the window become its
+// first two. At least one line, so that a window of one or two lines still
+// pages.
+long page_size(const window *win) {
+  long size = win->height - 2;
+  return size < 1 ? 1 : size;
+}
+
+// ---------------------------------------------------------------------------
+// Selecting nodes for the walk.
+//
+// These follow a header pointer, a menu item or the Top node the way the node
+// navigation and menu commands do; the walk needs them before those commands
+// exist, and they are to be replaced by calls to those commands' routines.
+
+// The file a reference without a file part means: the node's main file.
+std::string file_of_node(const node *n) {
+  return n->split_parent.empty() ? n->source_path : n->split_parent;
+}
+
+// Follows the pointer that the last info_parse_label left in the parsed
+// globals. LABEL names the pointer in messages only.
+void follow_pointer(const char *label, window *win) {
+  if (!info_parsed_filename && !info_parsed_nodename) {
+    info_error(msg_no_pointer, label);
+    return;
+  }
+  std::string file = info_parsed_filename ? *info_parsed_filename : file_of_node(win->node);
+  std::string name = info_parsed_nodename ? *info_parsed_nodename : std::string("Top");
+  std::unique_ptr<node> found = info_get_node(file.c_str(), name.c_str(), parse_node_default);
+  if (!found) {
+    if (info_recent_file_error)
+      info_error("%s", info_recent_file_error->c_str());
+    else
+      info_error(msg_cant_file_node, file.c_str(), name.c_str());
+    return;
+  }
+  set_remembered_pagetop_and_point(win);
+  info_set_node_of_window(1, win, std::shared_ptr<node>(std::move(found)));
+}
+
+void select_reference(window *win, const reference &item) {
+  std::string file = item.target_file ? *item.target_file : file_of_node(win->node);
+  std::string name = item.target_node ? *item.target_node : std::string("Top");
+  std::unique_ptr<node> found = info_get_node(file.c_str(), name.c_str(), parse_node_verbatim);
+  std::optional<std::string> file_error;
+  if (!found) {
+    if (info_recent_file_error) file_error = info_recent_file_error;
+    // A dir-style entry whose label names a document.
+    if (item.target_node && *item.target_node == item.label) {
+      found = info_get_node(item.label.c_str(), "Top", parse_node_default);
+      if (!found && info_recent_file_error) file_error = info_recent_file_error;
+    }
+  }
+  if (!found) {
+    if (file_error)
+      info_error("%s", file_error->c_str());
+    else
+      info_error(msg_cant_find_node, name.c_str());
+    return;
+  }
+  info_set_node_of_window(1, win, std::shared_ptr<node>(std::move(found)));
+}
+
+// Selects the first (which 1) or last (which 0) item of the node's menu.
+void select_menu_item(window *win, int which) {
+  reference_list menu = info_menu_of_node(win->node);
+  if (menu.empty()) {
+    info_error("%s", msg_no_menu_node);
+    return;
+  }
+  const reference &item = which == 0 ? *menu.back() : *menu.front();
+  select_reference(win, item);
+  if (item.target_line > 0) internal_next_line(win, item.target_line - 1, '0' + which);
+}
+
+void select_top_node(window *win) {
+  std::string file = file_of_node(win->node);
+  std::unique_ptr<node> found = info_get_node(file.c_str(), "Top", parse_node_default);
+  if (!found) {
+    if (info_recent_file_error)
+      info_error("%s", info_recent_file_error->c_str());
+    else
+      info_error(msg_cant_find_node, "Top");
+    return;
+  }
+  info_set_node_of_window(1, win, std::shared_ptr<node>(std::move(found)));
+}
+
+// ---------------------------------------------------------------------------
+
+// A pointer leads somewhere in this document: it has a node name, or a file
+// part that is not a dir file.
+bool parsed_pointer_usable() {
+  if (info_parsed_nodename) return true;
+  return info_parsed_filename &&
+         !is_dir_name(filename_non_directory(info_parsed_filename->c_str()));
+}
+
+bool parse_usable(const char *label, const node *n) {
+  info_parse_label(label, n);
+  return parsed_pointer_usable();
+}
+
+// The Prev pointer: "Prev:", else "Previous:" when "Prev:" has neither part.
+void parse_prev(const node *n) {
+  info_parse_label("Prev:", n);
+  if (!info_parsed_filename && !info_parsed_nodename) info_parse_label("Previous:", n);
+}
+
+// What identifies a node during a walk: the same node text under the same
+// name, whichever record holds it.
+using node_identity = std::pair<const char *, std::string>;
+node_identity identity_of(const node *n) {
+  return {n->text, n->name};
+}
+
+const char *msg_no_more_nodes() {
+  return _("No more nodes within this document.");
+}
+
+// Where a window stood before a walk: its position and the length of its
+// history, so that the walk can be taken back entry for entry.
+struct walk_start {
+  int length = 0;
+  int current = 0;
+  window_state state;
+};
+
+walk_start checkpoint(window *win) {
+  walk_start start;
+  if (window_history *record = get_info_window_of_window(win)) {
+    start.length = record->nodes_index;
+    start.current = record->current;
+  }
+  window_get_state(win, &start.state);
+  return start;
+}
+
+// Takes the window back to where it was, removing every history entry added
+// since, then says that the walk found no node.
+void undo_walk(window *win, const walk_start &start) {
+  win->node = start.state.node;
+  win->pagetop = start.state.pagetop;
+  win->point = start.state.point;
+  if (window_history *record = get_info_window_of_window(win)) {
+    while (record->nodes_index > start.length && !record->nodes.empty()) {
+      record->nodes.pop_back();
+      record->pagetops.pop_back();
+      record->points.pop_back();
+      record->nodes_index--;
+    }
+    record->nodes_index = static_cast<int>(record->nodes.size());
+    if (start.current < record->nodes_index) record->current = start.current;
+  }
+  recalculate_line_starts(win);
+  win->flags |= window_flag_update;
+  info_error("%s", msg_no_more_nodes());
+}
+
+// The nodes that walks reached during the current command (see walk_scope),
+// so that a command repeating the walk for a large count stops when the
+// document's structure leads it round in a circle.
+int walk_scope_depth = 0;
+std::set<node_identity> walked_nodes;
+
+int forward_continuous(window *win) {
+  if (last_node_p(win->node)) {
+    switch (scroll_last_node) {
+    case scroll_last_node_stop:
+      info_error("%s", msg_no_more_nodes());
+      return 1;
+    case scroll_last_node_top:
+      select_top_node(win);
+      return 0;
+    default:
+      break;
+    }
+  }
+
+  if (!info_menu_of_node(win->node).empty()) {
+    select_menu_item(win, 1);
+    return 0;
+  }
+
+  if (parse_usable("Next:", win->node)) {
+    follow_pointer("Next", win);
+    return 0;
+  }
+
+  // Climb the Up pointers to the first ancestor with a Next pointer that is
+  // not its own first menu item.
+  walk_start start = checkpoint(win);
+  std::set<node_identity> climbed{identity_of(win->node)};
+  while (!info_error_was_printed) {
+    if (!parse_usable("Up:", win->node)) {
+      undo_walk(win, start);
+      return 1;
+    }
+    follow_pointer("Up", win);
+    if (info_error_was_printed) return 1;
+    // Up pointers that lead back to a node of this climb would climb forever.
+    if (!climbed.insert(identity_of(win->node)).second) {
+      undo_walk(win, start);
+      return 1;
+    }
+
+    info_parse_label("Next:", win->node);
+    if (!parsed_pointer_usable()) continue;
+    if (info_parsed_filename) {
+      follow_pointer("Next", win);
+      return 0;
+    }
+    std::string next_name = *info_parsed_nodename;
+    reference_list menu = info_menu_of_node(win->node);
+    if (!menu.empty() && menu.front()->target_node && *menu.front()->target_node == next_name)
+      continue;
+    info_parse_label("Next:", win->node);
+    follow_pointer("Next", win);
+    return 0;
+  }
+  return 1;
+}
+
+int backward_continuous(window *win) {
+  parse_prev(win->node);
+  if (!parsed_pointer_usable()) {
+    if (!parse_usable("Up:", win->node)) {
+      info_error("%s", _("No `Prev' or `Up' for this node within this document."));
+      return 1;
+    }
+    follow_pointer("Up", win);
+    return 0;
+  }
+
+  bool prev_is_parent = false;
+  if (info_parsed_nodename && !info_parsed_filename) {
+    std::string prev_name = *info_parsed_nodename;
+    info_parse_label("Up:", win->node);
+    if (info_parsed_nodename && !info_parsed_filename && *info_parsed_nodename == prev_name)
+      prev_is_parent = true;
+    parse_prev(win->node);
+  }
+  const node_identity start = identity_of(win->node);
+  follow_pointer("Prev", win);
+
+  if (!prev_is_parent && !info_error_was_printed) {
+    // Down the last menu items to the deepest last descendant. Menus that
+    // lead back to a node of this descent stop it at the node reached.
+    std::set<node_identity> descended{start, identity_of(win->node)};
+    while (!info_menu_of_node(win->node).empty()) {
+      select_menu_item(win, 0);
+      if (info_error_was_printed) break;
+      if (!descended.insert(identity_of(win->node)).second) {
+        info_error("%s", msg_no_more_nodes());
+        return 1;
+      }
+    }
+  }
+  return 0;
+}
+
+// The node reached by a walk is one that an earlier walk of the same command
+// reached (or the node the command started from).
+bool walked_before(const window *win, const std::set<node_identity> &seen) {
+  return seen.count(identity_of(win->node)) != 0;
+}
+
+std::set<node_identity> &walk_memory(const window *win, std::set<node_identity> &local) {
+  std::set<node_identity> &seen = walk_scope_depth > 0 ? walked_nodes : local;
+  seen.insert(identity_of(win->node));
+  return seen;
+}
+
+} // namespace
+
+void set_window_pagetop(window *win, int desired) {
+  set_pagetop_wide(win, desired);
+}
+
+void info_show_point(window *win) {
+  int old_pagetop = win->pagetop;
+  window_adjust_pagetop(win);
+  if (win->pagetop != old_pagetop) {
+    int chosen = win->pagetop;
+    win->pagetop = old_pagetop;
+    set_pagetop_wide(win, chosen);
+  }
+  if (win->flags & window_flag_update) display_update_one_window(win);
+  display_cursor_at_point(win);
+}
+
+int last_node_p(const node *n) {
+  if (!n) return 1;
+  if (parse_usable("Next:", n)) return 0;
+  if (!parse_usable("Up:", n)) return 1;
+  return info_parsed_nodename && *info_parsed_nodename == "Top" ? 1 : 0;
+}
+
+namespace {
+
+int forward_step(window *win, int behaviour) {
+  switch (behaviour) {
+  case scroll_behaviour_page_only:
+    info_error("%s", msg_at_node_bottom);
+    return 1;
+  case scroll_behaviour_next_only:
+    info_parse_label("Next:", win->node);
+    if (!info_parsed_filename && !info_parsed_nodename) {
+      info_error(msg_no_pointer, _("Next"));
+      return 1;
+    }
+    follow_pointer("Next", win);
+    return info_error_was_printed;
+  case scroll_behaviour_continuous:
+    return forward_continuous(win);
+  default:
+    return info_error_was_printed;
+  }
+}
+
+int backward_step(window *win, int behaviour) {
+  switch (behaviour) {
+  case scroll_behaviour_page_only:
+    info_error("%s", msg_at_node_top);
+    return 1;
+  case scroll_behaviour_next_only:
+    parse_prev(win->node);
+    if (!info_parsed_filename && !info_parsed_nodename) {
+      info_error("%s", _("No `Prev' for this node."));
+      return 1;
+    }
+    follow_pointer("Prev", win);
+    return 0;
+  case scroll_behaviour_continuous:
+    return backward_continuous(win);
+  default:
+    return 0;
+  }
+}
+
+} // namespace
+
+walk_scope::walk_scope() {
+  if (walk_scope_depth++ == 0) walked_nodes.clear();
+}
+
+walk_scope::~walk_scope() {
+  if (--walk_scope_depth == 0) walked_nodes.clear();
+}
+
+int forward_move_node_structure(window *win, int behaviour) {
+  if (!win->node) return 1;
+  std::set<node_identity> local;
+  std::set<node_identity> &seen = walk_memory(win, local);
+  walk_start start = checkpoint(win);
+  int result = forward_step(win, behaviour);
+  if (result == 0 && win->node != start.state.node) {
+    if (walked_before(win, seen)) {
+      undo_walk(win, start);
+      return 1;
+    }
+    seen.insert(identity_of(win->node));
+  }
+  return result;
+}
+
+int backward_move_node_structure(window *win, int behaviour) {
+  if (!win->node) return 1;
+  std::set<node_identity> local;
+  std::set<node_identity> &seen = walk_memory(win, local);
+  const node *start = win->node;
+  int result = backward_step(win, behaviour);
+  if (win->node != start) {
+    if (result == 0 && walked_before(win, seen)) {
+      info_error("%s", msg_no_more_nodes());
+      return 1;
+    }
+    seen.insert(identity_of(win->node));
+  }
+  return result;
+}
+
+void _scroll_forward(window *win, int count, int key, int behaviour) {
+  if (count < 0) {
+    _scroll_backward(win, clamp_to_int(magnitude(count)), key, behaviour);
+    return;
+  }
+  long pagetop = win->pagetop;
+  long desired;
+  if (default_window_size > 0) {
+    desired = pagetop + default_window_size;
+  } else if (info_explicit_arg || count != 1) {
+    desired = pagetop + count;
+  } else {
+    desired = pagetop + page_size(win);
+    if (desired > win->line_start_count) {
+      if (forward_move_node_structure(win, behaviour)) info_end_of_node(win, 1, 0);
+      return;
+    }
+  }
+  if (desired >= win->line_start_count) desired = win->line_start_count - 2;
+  if (desired < pagetop) return;
+  set_pagetop_wide(win, desired);
+}
+
+void _scroll_backward(window *win, int count, int key, int behaviour) {
+  if (count < 0) {
+    _scroll_forward(win, clamp_to_int(magnitude(count)), key, behaviour);
+    return;
+  }
+  long pagetop = win->pagetop;
+  long desired;
+  if (default_window_size > 0) {
+    desired = pagetop - default_window_size;
+  } else if (info_explicit_arg || count != 1) {
+    desired = pagetop - count;
+  } else {
+    desired = pagetop - page_size(win);
+    if (desired < 0 && pagetop == 0) {
+      if (backward_move_node_structure(win, behaviour) == 0 && cursor_movement_scrolls_p)
+        info_end_of_node(win, 1, 0);
+      win->point = line_offset(win, win->pagetop);
+      return;
+    }
+  }
+  if (desired < 0) desired = 0;
+  set_pagetop_wide(win, desired);
+  win->point = line_offset(win, win->pagetop);
+}
+
+void info_scroll_forward(window *win, int count, int key) {
+  _scroll_forward(win, count, key, info_scroll_behaviour);
+}
+
+void info_scroll_forward_set_window(window *win, int count, int key) {
+  if (info_explicit_arg) default_window_size = count;
+  _scroll_forward(win, count, key, info_scroll_behaviour);
+}
+
+void info_scroll_forward_page_only(window *win, int count, int key) {
+  _scroll_forward(win, count, key, scroll_behaviour_page_only);
+}
+
+void info_scroll_forward_page_only_set_window(window *win, int count, int key) {
+  if (info_explicit_arg) default_window_size = count;
+  _scroll_forward(win, count, key, scroll_behaviour_page_only);
+}
+
+void info_scroll_backward(window *win, int count, int key) {
+  _scroll_backward(win, count, key, info_scroll_behaviour);
+}
+
+void info_scroll_backward_set_window(window *win, int count, int key) {
+  if (info_explicit_arg) default_window_size = count;
+  _scroll_backward(win, count, key, info_scroll_behaviour);
+}
+
+void info_scroll_backward_page_only(window *win, int count, int key) {
+  _scroll_backward(win, count, key, scroll_behaviour_page_only);
+}
+
+void info_scroll_backward_page_only_set_window(window *win, int count, int key) {
+  if (info_explicit_arg) default_window_size = count;
+  _scroll_backward(win, count, key, scroll_behaviour_page_only);
+}
+
+void info_down_line(window *win, int count, int key) {
+  if (count < 0) {
+    info_up_line(win, clamp_to_int(magnitude(count)), key);
+    return;
+  }
+  long desired = static_cast<long>(win->pagetop) + count;
+  if (desired >= win->line_start_count) desired = win->line_start_count - 2;
+  if (desired < win->pagetop) return;
+  set_pagetop_wide(win, desired);
+}
+
+void info_up_line(window *win, int count, int key) {
+  if (count < 0) {
+    info_down_line(win, clamp_to_int(magnitude(count)), key);
+    return;
+  }
+  long desired = static_cast<long>(win->pagetop) - count;
+  set_pagetop_wide(win, desired < 0 ? 0 : desired);
+}
+
+namespace {
+int half_screen_size(int count) {
+  if (info_explicit_arg) default_scroll_size = count;
+  if (default_scroll_size > 0) return default_scroll_size;
+  return clamp_to_int((the_screen ? the_screen->height + 1 : 1) / 2);
+}
+} // namespace
+
+void info_scroll_half_screen_down(window *win, int count, int key) {
+  if (count < 0) {
+    info_scroll_half_screen_up(win, clamp_to_int(magnitude(count)), key);
+    return;
+  }
+  info_down_line(win, half_screen_size(count), key);
+}
+
+void info_scroll_half_screen_up(window *win, int count, int key) {
+  if (count < 0) {
+    info_scroll_half_screen_down(win, clamp_to_int(magnitude(count)), key);
+    return;
+  }
+  info_up_line(win, half_screen_size(count), key);
+}
+
+void info_beginning_of_node(window *win, int, int) {
+  win->point = 0;
+  win->pagetop = 0;
+  win->flags |= window_flag_update;
+}
+
+void info_end_of_node(window *win, int, int) {
+  long last = win->node ? win->node->length - 1 : 0;
+  win->point = last < 0 ? 0 : last;
+  info_show_point(win);
+}
+
+void info_global_next_node(window *win, int count, int key) {
+  if (count < 0) {
+    info_global_prev_node(win, clamp_to_int(magnitude(count)), key);
+    return;
+  }
+  walk_scope scope;
+  for (long i = 0; i < count && !info_error_was_printed; i++)
+    forward_move_node_structure(win, scroll_behaviour_continuous);
+}
+
+void info_global_prev_node(window *win, int count, int key) {
+  if (count < 0) {
+    info_global_next_node(win, clamp_to_int(magnitude(count)), key);
+    return;
+  }
+  walk_scope scope;
+  for (long i = 0; i < count && !info_error_was_printed; i++)
+    backward_move_node_structure(win, scroll_behaviour_continuous);
+}
