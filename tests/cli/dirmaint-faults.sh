@@ -6,7 +6,7 @@ set -u
 : "${DIRMAINT:?}" "${FIXTURES:?}"
 export LC_ALL=C
 unset DIRMAINT_NO_INDENT
-work=$(mktemp -d)
+work=$(mktemp -d /tmp/dirmaint-faults.XXXXXX)
 trap 'chmod -R u+w "$work" 2>/dev/null; rm -rf "$work"' EXIT
 # Runs that must not be root (permission checks) use an ordinary user.
 chmod 755 "$work"
@@ -48,6 +48,8 @@ make_big_dir() {
 }
 
 cp "$FIXTURES/dirmaint/foo.info" .
+# A copy the ordinary user can run wherever the build tree lies.
+cp "$DIRMAINT" ./dirmaint-bin && chmod 755 ./dirmaint-bin
 
 # 1. The file size limit makes the write fail (EFBIG): plain and gzip.
 mkdir big && make_big_dir big/dir && cp big/dir big/orig
@@ -116,17 +118,17 @@ same "short dir" short short.orig
 mkdir perm && cp "$FIXTURES/dirmaint/dir" perm/dir && cp perm/dir perm/orig
 chmod 755 perm && chmod 444 perm/dir && chmod 644 foo.info
 chown 65534 perm 2>/dev/null
-as_user "$DIRMAINT" foo.info perm/dir 2>err; st=$?
+as_user ./dirmaint-bin foo.info perm/dir 2>err; st=$?
 expect "read-only dir" 1 '^perm/dir: Permission denied$'
 same "read-only dir" perm/dir perm/orig
 chown 65534 perm/dir 2>/dev/null
 chmod 644 perm/dir && chmod 555 perm
-as_user "$DIRMAINT" foo.info perm/dir 2>err; st=$?
+as_user ./dirmaint-bin foo.info perm/dir 2>err; st=$?
 expect "unwritable folder" 1 '^perm/dir: Permission denied$'
 same "unwritable folder" perm/dir perm/orig
 clean "unwritable folder" perm
 chmod 755 perm && chmod 200 perm/dir
-as_user "$DIRMAINT" foo.info perm/dir 2>err; st=$?
+as_user ./dirmaint-bin foo.info perm/dir 2>err; st=$?
 expect "unreadable dir" 1 '^dirmaint: Permission denied for perm/dir$'
 chmod 644 perm/dir
 same "unreadable dir" perm/dir perm/orig
