@@ -52,6 +52,8 @@ struct tag_entry {
 
 // One document file (or one subfile of a split document) as read. Tag entries point at the
 // record's own path strings, so a buffer is kept where it was made (make_file_buffer).
+// Collecting its text: reset `contents`, set `text` to null, call search_texts_changed(); the
+// tag table stays, and the next lookup reads the text again.
 struct file_buffer {
   std::string requested_name;
   std::string full_path;
