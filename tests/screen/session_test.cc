@@ -1,0 +1,394 @@
+// The reader's interactive session in a pseudo-terminal: the first screen,
+// keys through the command loop (undefined keys, prefixes, numeric
+// arguments, abort), quitting, keystroke recording and replay, suspend and
+// resize, and the refusal of a dumb terminal.
+
+#include "tests/screen/screen_harness.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+using screen_test::format_screen;
+using screen_test::pty_options;
+using screen_test::pty_session;
+using screen_test::screen_matches;
+using screen_test::screen_state;
+
+const std::string fixture = std::string(FIXTURES_DIR) + "/session/session.info";
+
+// A fresh folder for HOME and the working directory of one run.
+class temp_folder {
+public:
+  temp_folder() {
+    char name[] = "/tmp/session-test-XXXXXX";
+    if (mkdtemp(name)) path_ = name;
+  }
+  ~temp_folder() {
+    if (!path_.empty()) {
+      std::string command = "rm -rf '" + path_ + "'";
+      int ignored = std::system(command.c_str());
+      (void)ignored;
+    }
+  }
+  const std::string &path() const { return path_; }
+
+private:
+  std::string path_;
+};
+
+pty_options reader_options(const temp_folder &home, int rows = 10, int cols = 60,
+                           const char *term = "xterm") {
+  pty_options options;
+  options.rows = rows;
+  options.cols = cols;
+  options.environment = {std::string("TERM=") + term, "LC_ALL=C", "HOME=" + home.path(),
+                         "INFO_MAN_COMMAND=/nonexistent/man"};
+  options.working_directory = home.path();
+  // As a shell leaves them: line editing, echo and signal keys on.
+  options.setup_modes = [](struct termios &modes) {
+    modes.c_lflag |= ICANON | ECHO | ISIG;
+    modes.c_cc[VINTR] = 3;
+    modes.c_cc[VSUSP] = 26;
+  };
+  return options;
+}
+
+std::vector<std::string> reader_args(std::vector<std::string> extra) {
+  std::vector<std::string> args = {NODEVIEW_BIN, "-f", fixture};
+  args.insert(args.end(), extra.begin(), extra.end());
+  return args;
+}
+
+auto last_row_is(const std::string &text) {
+  return [text](const screen_state &s) { return !s.lines.empty() && s.lines.back() == text; };
+}
+
+auto mode_line_shown = [](const screen_state &s) {
+  for (const auto &line : s.lines)
+    if (line.find("-----Info: (session.info)") == 0) return true;
+  return false;
+};
+
+bool same_modes(const struct termios &a, const struct termios &b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+         a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+}
+
+bool prepared(const struct termios &modes) {
+  return (modes.c_lflag & (ICANON | ECHO)) == 0;
+}
+
+const char *const first_screen = R"(
+ >|File: session.info,  Node: Top,  Next: First,  Up: (dir)
+  |
+  |Session fixture
+  |***************
+  |
+  |Line 1 of the top node.
+  |Line 2 of the top node.
+  |Line 3 of the top node.
+# |-----Info: (session.info)Top, 41 lines --Top----------------
+)";
+
+// One screen case: the reader started on the fixture, keys sent one group at
+// a time (each followed by a quiet wait), then the whole screen compared.
+struct screen_case {
+  const char *name;
+  std::vector<std::string> extra_args;
+  std::vector<std::string> keys;
+  const char *echo_area; // the last row
+  bool cursor_at_top;    // the cursor stands at the start of the node text
+};
+
+class session_screens : public ::testing::TestWithParam<screen_case> {};
+
+TEST_P(session_screens, shows) {
+  const screen_case &c = GetParam();
+  temp_folder home;
+  pty_session pty;
+  ASSERT_TRUE(pty.start(reader_args(c.extra_args), reader_options(home)));
+  ASSERT_TRUE(pty.wait_for(mode_line_shown)) << format_screen(pty.screen());
+  pty.wait_quiet();
+  for (const std::string &k : c.keys) {
+    pty.send(k);
+    pty.wait_quiet(300);
+  }
+  std::string wanted = std::string(first_screen) + "  |" + c.echo_area + "\n";
+  if (c.cursor_at_top) wanted += "cursor 0,0\n";
+  EXPECT_TRUE(screen_matches(pty.screen(), wanted));
+  // C-g first ends a numeric argument or prefix still being typed.
+  pty.send("\x07q");
+  EXPECT_EQ(pty.wait_exit(), 0);
+}
+
+const screen_case screen_cases[] = {
+    {"first_screen", {}, {}, "Welcome to Info version 5.1. Type h for help, m for menu it", true},
+    {"undefined_key", {}, {"j"}, "Unknown command (j).", true},
+    {"undefined_key_after_prefix", {}, {"\x18z"}, "Unknown command (C-x z).", true},
+    {"undefined_meta_key", {}, {"\x1bj"}, "Unknown command (ESC j).", true},
+    {"numeric_argument_escape_digit",
+     {},
+     {"\x1b"
+      "4j"},
+     "Unknown command (ESC 4 j).",
+     true},
+    {"numeric_argument_universal", {}, {"\x15j"}, "Unknown command (C-u j).", true},
+    {"numeric_argument_universal_twice_and_digits",
+     {},
+     {"\x15\x15"
+      "12j"},
+     "Unknown command (C-u C-u 1 2 j).",
+     true},
+    {"negative_numeric_argument", {}, {"\x1b-3j"}, "Unknown command (ESC - 3 j).", true},
+    // An upper-case key with no binding of its own runs its lower-case
+    // command; J has none either.
+    {"upper_case_of_undefined_key", {}, {"J"}, "Unknown command (j).", true},
+    {"abort_key", {}, {"\x07"}, "Quit", true},
+    {"abort_key_after_prefix", {}, {"\x18\x07"}, "Quit", true},
+    // The echo area is cleared by the next key.
+    {"message_cleared_by_next_key", {}, {"j", "\x07", "\x15"}, "", false},
+};
+
+INSTANTIATE_TEST_SUITE_P(keys, session_screens, ::testing::ValuesIn(screen_cases),
+                         [](const ::testing::TestParamInfo<screen_case> &info) {
+                           return std::string(info.param.name);
+                         });
+
+TEST(session_in_pty, q_gives_the_terminal_back_as_it_was) {
+  temp_folder home;
+  pty_session pty;
+  ASSERT_TRUE(pty.start(reader_args({}), reader_options(home)));
+  struct termios before;
+  ASSERT_TRUE(pty.modes(&before));
+  ASSERT_TRUE(pty.wait_for(mode_line_shown)) << format_screen(pty.screen());
+  pty.wait_quiet();
+  struct termios during;
+  ASSERT_TRUE(pty.modes(&during));
+  EXPECT_TRUE(prepared(during));
+  pty.send("q");
+  EXPECT_EQ(pty.wait_exit(), 0);
+  struct termios after;
+  ASSERT_TRUE(pty.modes(&after));
+  EXPECT_TRUE(same_modes(before, after));
+  // The alternate screen was left.
+  EXPECT_NE(pty.output().rfind("\033[?1049l"), std::string::npos);
+}
+
+TEST(session_in_pty, the_prefix_is_echoed_when_the_user_hesitates) {
+  temp_folder home;
+  pty_session pty;
+  ASSERT_TRUE(pty.start(reader_args({}), reader_options(home)));
+  ASSERT_TRUE(pty.wait_for(mode_line_shown));
+  pty.wait_quiet();
+  pty.send("\x18");
+  EXPECT_TRUE(pty.wait_for(last_row_is("C-x-"), 4000)) << format_screen(pty.screen());
+  pty.send("z");
+  EXPECT_TRUE(pty.wait_for(last_row_is("Unknown command (C-x z)."))) << format_screen(pty.screen());
+  pty.send("q");
+  EXPECT_EQ(pty.wait_exit(), 0);
+}
+
+std::string file_contents(const std::string &path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+TEST(session_in_pty, dribble_records_exactly_the_keys_and_restore_replays_them) {
+  temp_folder home;
+  std::string keys_file = home.path() + "/keys";
+  const std::string typed = std::string("j\x18z\x1b") + "4j\x15\x07" + "q";
+  {
+    pty_session pty;
+    ASSERT_TRUE(pty.start(reader_args({"--dribble=" + keys_file}), reader_options(home)));
+    ASSERT_TRUE(pty.wait_for(mode_line_shown));
+    pty.wait_quiet();
+    // Sent in pieces, so that some keys are read from the typeahead ring and
+    // some one at a time.
+    pty.send("j");
+    pty.wait_quiet();
+    pty.send("\x18z\x1b");
+    pty.wait_quiet();
+    pty.send("4j\x15");
+    pty.wait_quiet();
+    // A C-g drops the keys typed before it that were not read yet; sent apart.
+    pty.send("\x07");
+    pty.wait_quiet();
+    pty.send("q");
+    EXPECT_EQ(pty.wait_exit(), 0);
+  }
+  EXPECT_EQ(file_contents(keys_file), typed);
+
+  // The recording ends in q: replayed, the session runs and ends by itself.
+  pty_session replay;
+  ASSERT_TRUE(replay.start(reader_args({"--restore=" + keys_file}), reader_options(home)));
+  EXPECT_EQ(replay.wait_exit(), 0);
+  // Nothing was drawn of the node while the keys were replayed.
+  EXPECT_EQ(replay.output().find("Node: Top"), std::string::npos);
+}
+
+TEST(session_in_pty, a_replay_ending_inside_a_key_sequence_goes_on_from_the_keyboard) {
+  temp_folder home;
+  std::string keys_file = home.path() + "/keys";
+  {
+    std::ofstream out(keys_file, std::ios::binary);
+    out << "\x18";
+  }
+  pty_session pty;
+  ASSERT_TRUE(pty.start(reader_args({"--restore=" + keys_file}), reader_options(home)));
+  // The display comes on at the end of the file, and the prefix waits.
+  ASSERT_TRUE(pty.wait_for(mode_line_shown)) << format_screen(pty.screen());
+  pty.wait_quiet();
+  pty.send("z");
+  EXPECT_TRUE(pty.wait_for(last_row_is("Unknown command (C-x z)."))) << format_screen(pty.screen());
+  pty.send("q");
+  EXPECT_EQ(pty.wait_exit(), 0);
+}
+
+TEST(session_in_pty, a_restore_file_that_cannot_be_read_is_ignored) {
+  temp_folder home;
+  pty_session pty;
+  ASSERT_TRUE(
+      pty.start(reader_args({"--restore=" + home.path() + "/missing"}), reader_options(home)));
+  ASSERT_TRUE(
+      pty.wait_for(last_row_is("Welcome to Info version 5.1. Type h for help, m for menu it")))
+      << format_screen(pty.screen());
+  pty.send("q");
+  EXPECT_EQ(pty.wait_exit(), 0);
+}
+
+TEST(session_in_pty, suspend_gives_the_terminal_back_and_continue_prepares_it_again) {
+  temp_folder home;
+  pty_session pty;
+  ASSERT_TRUE(pty.start(reader_args({}), reader_options(home)));
+  struct termios before;
+  ASSERT_TRUE(pty.modes(&before));
+  ASSERT_TRUE(pty.wait_for(mode_line_shown));
+  pty.wait_quiet();
+
+  pty.send("\x1a"); // the suspend key
+  ASSERT_TRUE(pty.wait_stopped());
+  pty.wait_quiet(100, 1000);
+  struct termios stopped;
+  ASSERT_TRUE(pty.modes(&stopped));
+  EXPECT_TRUE(same_modes(before, stopped));
+
+  pty.send_signal(SIGCONT);
+  ASSERT_TRUE(pty.wait_for(mode_line_shown)) << format_screen(pty.screen());
+  pty.wait_quiet();
+  EXPECT_TRUE(screen_matches(
+      pty.screen(), std::string(first_screen) +
+                        "  |Welcome to Info version 5.1. Type h for help, m for menu it\n"));
+  struct termios continued;
+  ASSERT_TRUE(pty.modes(&continued));
+  EXPECT_TRUE(prepared(continued));
+  // Keys work as before.
+  pty.send("j");
+  EXPECT_TRUE(pty.wait_for(last_row_is("Unknown command (j)."))) << format_screen(pty.screen());
+  pty.send("q");
+  EXPECT_EQ(pty.wait_exit(), 0);
+  struct termios after;
+  ASSERT_TRUE(pty.modes(&after));
+  EXPECT_TRUE(same_modes(before, after));
+}
+
+TEST(session_in_pty, a_resize_redraws_at_the_new_size) {
+  temp_folder home;
+  pty_session pty;
+  ASSERT_TRUE(pty.start(reader_args({}), reader_options(home)));
+  ASSERT_TRUE(pty.wait_for(mode_line_shown));
+  pty.wait_quiet();
+  pty.resize(7, 40);
+  ASSERT_TRUE(pty.wait_for([](const screen_state &s) {
+    return s.lines.size() == 7 && s.lines[5].rfind("-----Info: (session.info)Top", 0) == 0;
+  })) << format_screen(pty.screen());
+  pty.wait_quiet();
+  EXPECT_TRUE(screen_matches(pty.screen(), R"(
+ >|File: session.info,  Node: Top,  Next: \
+  |First,  Up: (dir)
+  |
+  |Session fixture
+  |***************
+# |-----Info: (session.info)Top, 42 lines -
+  |Welcome to Info version 5.1. Type h for
+cursor 0,0
+)"));
+  pty.resize(12, 60);
+  ASSERT_TRUE(pty.wait_for([](const screen_state &s) {
+    return s.lines.size() == 12 && s.lines[10].rfind("-----Info: (session.info)Top", 0) == 0;
+  })) << format_screen(pty.screen());
+  pty.wait_quiet();
+  EXPECT_TRUE(screen_matches(pty.screen(), R"(
+ >|File: session.info,  Node: Top,  Next: First,  Up: (dir)
+  |
+  |Session fixture
+  |***************
+  |
+  |Line 1 of the top node.
+  |Line 2 of the top node.
+  |Line 3 of the top node.
+  |Line 4 of the top node.
+  |Line 5 of the top node.
+# |-----Info: (session.info)Top, 41 lines --Top----------------
+  |Welcome to Info version 5.1. Type h for help, m for menu it
+cursor 0,0
+)"));
+  pty.send("q");
+  EXPECT_EQ(pty.wait_exit(), 0);
+}
+
+TEST(session_in_pty, one_window_per_node) {
+  temp_folder home;
+  pty_session pty;
+  ASSERT_TRUE(pty.start(reader_args({"-n", "First", "-n", "Second"}), reader_options(home, 14)));
+  ASSERT_TRUE(pty.wait_for(mode_line_shown)) << format_screen(pty.screen());
+  pty.wait_quiet();
+  EXPECT_TRUE(screen_matches(pty.screen(), R"(
+  |File: session.info,  Node: First,  Next: Second,  Prev: Top\
+  |,  Up: Top
+  |
+  |First chapter
+  |=============
+# |-----Info: (session.info)First, 8 lines --Top---------------
+  |File: session.info,  Node: Second,  Prev: First,  Up: Top
+  |
+  |Second chapter
+  |==============
+  |
+  |The second chapter ends the document.
+# |-----Info: (session.info)Second, 6 lines --All--------------
+  |Welcome to Info version 5.1. Type h for help, m for menu it
+)"));
+  pty.send("q");
+  EXPECT_EQ(pty.wait_exit(), 0);
+}
+
+TEST(session_in_pty, a_dumb_terminal_is_refused) {
+  temp_folder home;
+  pty_session pty;
+  struct termios before;
+  ASSERT_TRUE(pty.start(reader_args({}), reader_options(home, 10, 60, "dumb")));
+  ASSERT_TRUE(pty.modes(&before));
+  EXPECT_EQ(pty.wait_exit(), 1);
+  EXPECT_NE(pty.output().find("info: Terminal type `dumb' is not smart enough to run Info."),
+            std::string::npos)
+      << pty.output();
+  struct termios after;
+  ASSERT_TRUE(pty.modes(&after));
+  EXPECT_TRUE(same_modes(before, after));
+}
+
+} // namespace
