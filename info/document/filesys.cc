@@ -1,5 +1,6 @@
 // Finding documents along the search path and reading them into memory.
 #include "info/document/filesys.h"
+#include "info/document/search.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -645,3 +646,5 @@ std::optional<std::string> filesys_error_string(const char *name, int error_numb
   }
   return message;
 }
+
+file_text::~file_text() { search_texts_changed(); }

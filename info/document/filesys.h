@@ -119,6 +119,15 @@ void remember_info_filename(std::string_view name, std::string_view full_path);
 struct file_text {
   std::string contents;
   removal_record removals;
+
+  file_text() = default;
+  file_text(const file_text &) = default;
+  file_text(file_text &&) = default;
+  file_text &operator=(const file_text &) = default;
+  file_text &operator=(file_text &&) = default;
+  // A new text may later be read into the same memory; cached search matches
+  // are keyed by the text's address, so freeing one must invalidate them.
+  ~file_text();
 };
 
 // Reads a whole file. `status` is what the caller got from stat for `path`; its

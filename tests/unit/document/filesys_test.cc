@@ -20,6 +20,8 @@
 #include <vector>
 
 #include "info/document/tag.h"
+#include "info/document/search.h"
+#include <memory>
 
 #ifndef FIXTURES_DIR
 #define FIXTURES_DIR "tests/fixtures"
@@ -804,3 +806,14 @@ TEST(FilesysConvert, ComposeAndAdd) {
 }
 
 } // namespace
+
+// Cached search matches are keyed by a text's address: a file text that goes
+// away must change the generation they are checked against, or a text read
+// later into the same memory would be given the old matches.
+TEST(FileText, FreeingATextInvalidatesSearchCaches) {
+  auto text = std::make_unique<file_text>();
+  text->contents = "some text";
+  uint64_t before = search_text_generation();
+  text.reset();
+  EXPECT_NE(before, search_text_generation());
+}
