@@ -61,9 +61,6 @@ PLACEHOLDER(info_move_to_prev_xref, "move-to-prev-xref")
 PLACEHOLDER(info_move_to_next_xref, "move-to-next-xref")
 PLACEHOLDER(info_select_reference_this_line, "select-reference-this-line")
 
-// Printing nodes.
-PLACEHOLDER(info_print_node, "print-node")
-
 // Searching.
 PLACEHOLDER(info_search_case_sensitively, "search-case-sensitively")
 PLACEHOLDER(info_search, "search")

@@ -22,6 +22,9 @@
 #include "info/session/dribble.h"
 #include "info/session/info.h"
 #include "info/session/infomap.h"
+#include "info/session/print.h"
+#include "info/document/nodes.h"
+#include <csignal>
 
 namespace {
 
@@ -363,6 +366,67 @@ TEST(session_names, key_sequences_are_named_for_messages) {
   EXPECT_STREQ(pretty_keyseq("\x1b\x09 \x7f\r\n"), "ESC TAB SPC DEL RET LFD");
   EXPECT_STREQ(pretty_keyseq("\xe6\x80"), "M-f \x80");
   EXPECT_STREQ(pretty_keyseq(""), "");
+}
+
+// print-node: the node's stored bytes to the print command or a file.
+class print_command : public ::testing::Test {
+protected:
+  void SetUp() override {
+    errors.clear();
+    info_windows_initialized_p = 1;
+    info_error_display_hook = capture_error;
+    text_ = "File: p.info,  Node: Printed\n\nThe body.\n";
+    n_.name = "Printed";
+    n_.source_path = "/some/where/p.info";
+    n_.text = text_.data();
+    n_.length = static_cast<long>(text_.size());
+    out_ = temp_path("printed");
+  }
+  void TearDown() override {
+    unsetenv("INFO_PRINT_COMMAND");
+    info_error_display_hook = nullptr;
+    info_windows_initialized_p = 0;
+    std::remove(out_.c_str());
+  }
+  std::string text_;
+  node n_;
+  std::string out_;
+};
+
+TEST_F(print_command, a_leading_greater_than_names_a_file) {
+  setenv("INFO_PRINT_COMMAND", (">" + out_).c_str(), 1);
+  print_node(&n_);
+  EXPECT_EQ(read_file(out_), text_);
+  EXPECT_EQ(errors, "Printing node (p.info)Printed...\nDone.\n");
+}
+
+TEST_F(print_command, any_other_command_reads_the_node_on_its_standard_input) {
+  setenv("INFO_PRINT_COMMAND", ("cat > '" + out_ + "'").c_str(), 1);
+  print_node(&n_);
+  EXPECT_EQ(read_file(out_), text_);
+  EXPECT_EQ(errors, "Printing node (p.info)Printed...\nDone.\n");
+}
+
+TEST_F(print_command, a_command_that_cannot_be_started_or_a_file_not_created_is_reported) {
+  std::string command = ">/nonexistent/folder/out";
+  setenv("INFO_PRINT_COMMAND", command.c_str(), 1);
+  print_node(&n_);
+  EXPECT_EQ(errors, "Cannot open pipe to `>/nonexistent/folder/out'.\n");
+}
+
+TEST_F(print_command, a_command_that_ends_early_does_not_end_the_reader) {
+  // More than a pipe holds, to a command that reads nothing.
+  std::string big(1 << 20, 'x');
+  n_.text = big.data();
+  n_.length = static_cast<long>(big.size());
+  struct sigaction before {};
+  sigaction(SIGPIPE, nullptr, &before);
+  setenv("INFO_PRINT_COMMAND", "exit 0", 1);
+  print_node(&n_);
+  EXPECT_EQ(errors, "Printing node (p.info)Printed...\nDone.\n");
+  struct sigaction after {};
+  sigaction(SIGPIPE, nullptr, &after);
+  EXPECT_EQ(after.sa_handler, before.sa_handler);
 }
 
 } // namespace
