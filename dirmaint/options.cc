@@ -199,11 +199,11 @@ void print_help() {
 }
 
 int dirmaint_main(int argc, char **argv) {
+  reserve_standard_descriptors();
   std::setlocale(LC_ALL, "");
   bindtextdomain(TEXT_DOMAIN, LOCALEDIR);
   textdomain(TEXT_DOMAIN);
   install_xalloc_report();
-  reserve_standard_descriptors();
   // Children must be waited for by pid whatever the caller left ignored, and
   // a write beyond the file size limit must fail with an error, not kill the
   // tool halfway.
