@@ -210,7 +210,9 @@ file_text readfile(const char *name, create_routine create) {
   const size_t chunk = 65536;
   for (;;) {
     size_t used = text.size();
-    if (text.capacity() - used < chunk) text.reserve(std::max(text.capacity() * 2, used + chunk));
+    // Grow only when full: a plain file read into room for its size needs
+    // no second block just to see its end.
+    if (text.capacity() == used) text.reserve(std::max(text.capacity() * 2, used + chunk));
     text.resize(text.capacity());
     ssize_t k = read(s.fd, &text[used], text.size() - used);
     if (k < 0 && errno == EINTR) {
@@ -238,7 +240,6 @@ file_text readfile(const char *name, create_routine create) {
       std::exit(1);
     }
   }
-  text.shrink_to_fit();
   result.opened_name = std::move(s.opened_name);
   result.compression_program = s.program;
   return result;
