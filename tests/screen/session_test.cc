@@ -109,7 +109,7 @@ struct screen_case {
   std::vector<std::string> extra_args;
   std::vector<std::string> keys;
   const char *echo_area; // the last row
-  bool cursor_at_top;    // the cursor stands at the start of the node text
+  int cursor_row;        // where the cursor ends; column 0
 };
 
 class session_screens : public ::testing::TestWithParam<screen_case> {};
@@ -126,7 +126,16 @@ TEST_P(session_screens, shows) {
     pty.wait_quiet(300);
   }
   std::string wanted = std::string(first_screen) + "  |" + c.echo_area + "\n";
-  if (c.cursor_at_top) wanted += "cursor 0,0\n";
+  if (c.cursor_row != 0) {
+    // The cursor marker moves from the first row to the cursor's.
+    size_t first = wanted.find(" >|");
+    wanted[first + 1] = ' ';
+    size_t row = first;
+    for (int i = 0; i < c.cursor_row; i++)
+      row = wanted.find('\n', row) + 1;
+    wanted[row + 1] = '>';
+  }
+  wanted += "cursor " + std::to_string(c.cursor_row) + ",0\n";
   EXPECT_TRUE(screen_matches(pty.screen(), wanted));
   // C-g first ends a numeric argument or prefix still being typed.
   pty.send("\x07q");
@@ -134,31 +143,52 @@ TEST_P(session_screens, shows) {
 }
 
 const screen_case screen_cases[] = {
-    {"first_screen", {}, {}, "Welcome to Info version 5.1. Type h for help, m for menu it", true},
-    {"undefined_key", {}, {"j"}, "Unknown command (j).", true},
-    {"undefined_key_after_prefix", {}, {"\x18z"}, "Unknown command (C-x z).", true},
-    {"undefined_meta_key", {}, {"\x1bj"}, "Unknown command (ESC j).", true},
+    {"first_screen", {}, {}, "Welcome to Info version 5.1. Type h for help, m for menu it", 0},
+    {"undefined_key", {}, {"j"}, "Unknown command (j).", 0},
+    {"undefined_key_after_prefix", {}, {"\x18z"}, "Unknown command (C-x z).", 0},
+    {"undefined_meta_key", {}, {"\x1bj"}, "Unknown command (ESC j).", 0},
     {"numeric_argument_escape_digit",
      {},
      {"\x1b"
       "4j"},
      "Unknown command (ESC 4 j).",
-     true},
-    {"numeric_argument_universal", {}, {"\x15j"}, "Unknown command (C-u j).", true},
+     0},
+    {"numeric_argument_universal", {}, {"\x15j"}, "Unknown command (C-u j).", 0},
     {"numeric_argument_universal_twice_and_digits",
      {},
      {"\x15\x15"
       "12j"},
      "Unknown command (C-u C-u 1 2 j).",
-     true},
-    {"negative_numeric_argument", {}, {"\x1b-3j"}, "Unknown command (ESC - 3 j).", true},
+     0},
+    {"negative_numeric_argument", {}, {"\x1b-3j"}, "Unknown command (ESC - 3 j).", 0},
     // An upper-case key with no binding of its own runs its lower-case
     // command; J has none either.
-    {"upper_case_of_undefined_key", {}, {"J"}, "Unknown command (j).", true},
-    {"abort_key", {}, {"\x07"}, "Quit", true},
-    {"abort_key_after_prefix", {}, {"\x18\x07"}, "Quit", true},
+    {"upper_case_of_undefined_key", {}, {"J"}, "Unknown command (j).", 0},
+    {"abort_key", {}, {"\x07"}, "Quit", 0},
+    {"abort_key_after_prefix", {}, {"\x18\x07"}, "Quit", 0},
+    // The count reaches the command: next-line moves that many lines.
+    {"count_escape_digit",
+     {},
+     {"\x1b"
+      "4\x0e"},
+     "",
+     4},
+    {"count_universal", {}, {"\x15\x0e"}, "", 4},
+    {"count_universal_digit",
+     {},
+     {"\x15"
+      "6\x0e"},
+     "",
+     6},
+    {"count_negative",
+     {},
+     {"\x15"
+      "7\x0e",
+      "\x1b-3\x0e"},
+     "",
+     4},
     // The echo area is cleared by the next key.
-    {"message_cleared_by_next_key", {}, {"j", "\x07", "\x15"}, "", false},
+    {"message_cleared_by_next_key", {}, {"j", "\x07", "\x15"}, "", 0},
 };
 
 INSTANTIATE_TEST_SUITE_P(keys, session_screens, ::testing::ValuesIn(screen_cases),
