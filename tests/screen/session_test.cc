@@ -406,6 +406,28 @@ TEST(session_in_pty, one_window_per_node) {
   EXPECT_EQ(pty.wait_exit(), 0);
 }
 
+TEST(session_in_pty, more_nodes_than_the_screen_holds_keep_the_windows_made) {
+  temp_folder home;
+  pty_session pty;
+  ASSERT_TRUE(pty.start(reader_args({"-n", "Top", "-n", "First", "-n", "Second", "-n", "Top"}),
+                        reader_options(home, 8)));
+  ASSERT_TRUE(pty.wait_for(last_row_is("Resulting window would be too small.")))
+      << format_screen(pty.screen());
+  pty.wait_quiet();
+  EXPECT_TRUE(screen_matches(pty.screen(), R"(
+  |File: session.info,  Node: Top,  Next: First,  Up: (dir)
+  |
+# |-----Info: (session.info)Top, 41 lines --Top----------------
+  |File: session.info,  Node: First,  Next: Second,  Prev: Top\
+  |,  Up: Top
+  |
+# |-----Info: (session.info)First, 8 lines --Top---------------
+  |Resulting window would be too small.
+)"));
+  pty.send("q");
+  EXPECT_EQ(pty.wait_exit(), 0);
+}
+
 TEST(session_in_pty, a_dumb_terminal_is_refused) {
   temp_folder home;
   pty_session pty;
