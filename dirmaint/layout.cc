@@ -158,17 +158,21 @@ std::string format_entry(std::string_view name, std::string_view description, in
     return out;
   }
   std::string pending;
+  // Where the last blank of pending is: a long word must not be searched
+  // again for every byte that it runs past the width.
+  size_t last_blank = std::string::npos;
   for (char byte : description) {
     if (byte == '\n') {
       out += pending;
       out += '\n';
       pending.clear();
+      last_blank = std::string::npos;
       column = 0;
       continue;
     }
     column = adjust_column(column, byte);
     while (column > width) {
-      size_t blank = pending.find_last_of(" \t");
+      size_t blank = last_blank;
       if (blank == std::string::npos) {
         // A single word longer than the room stays whole on its line.
         break;
@@ -177,11 +181,13 @@ std::string format_entry(std::string_view name, std::string_view description, in
       out += '\n';
       out.append(static_cast<size_t>(indent), ' ');
       pending.erase(0, blank + 1);
+      last_blank = std::string::npos; // it was the last one
       column = indent;
       for (char c : pending)
         column = adjust_column(column, c);
       column = adjust_column(column, byte);
     }
+    if (byte == ' ' || byte == '\t') last_blank = pending.size();
     pending += byte;
   }
   out += pending;
