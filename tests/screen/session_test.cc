@@ -144,6 +144,13 @@ TEST_P(session_screens, shows) {
 
 const screen_case screen_cases[] = {
     {"first_screen", {}, {}, "Welcome to Info version 5.1. Type h for help, m for menu it", 0},
+    // A menu item of the command line that cannot be followed: the session
+    // starts at the node reached, with the error instead of the welcome.
+    {"menu_item_not_found",
+     {"nosuch"},
+     {},
+     "No menu item `nosuch' in node `(session.info)Top'.",
+     0},
     {"undefined_key", {}, {"j"}, "Unknown command (j).", 0},
     {"undefined_key_after_prefix", {}, {"\x18z"}, "Unknown command (C-x z).", 0},
     {"undefined_meta_key", {}, {"\x1bj"}, "Unknown command (ESC j).", 0},
