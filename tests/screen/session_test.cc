@@ -194,6 +194,9 @@ const screen_case screen_cases[] = {
       "\x1b-3\x0e"},
      "",
      4},
+    // In the vi-like keys a digit starts the argument itself.
+    {"vi_keys_digit_count", {"--vi-keys"}, {"3j"}, "", 3},
+    {"vi_keys_minus_count", {"--vi-keys"}, {"5j", "-2j"}, "", 3},
     // The echo area is cleared by the next key.
     {"message_cleared_by_next_key", {}, {"j", "\x07", "\x15"}, "", 0},
 };
