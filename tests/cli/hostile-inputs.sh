@@ -176,5 +176,15 @@ for s in gz xz bz2; do
   done
 done
 
+# What the dumps of looping and deep menus hold: every node once.
+LC_ALL=C run "menu-loop subnodes" "$NODEVIEW" -f "$h/menu-loop.info" --subnodes -o -
+for n in Top A B; do
+  [ "$(grep -c "^File: doc,  Node: $n," out)" = 1 ] || fail "menu-loop: node $n not written once"
+done
+LC_ALL=C run "deep-chain subnodes" "$NODEVIEW" -f "$g/deep-chain.info" --subnodes -o -
+[ "$(grep -c '^File: doc,  Node: ' out)" = 50000 ] || fail "deep-chain: not every node written"
+LC_ALL=C run "same-name subnodes" "$NODEVIEW" -f "$g/same-name.info" --subnodes -o -
+[ "$(grep -c '^File: doc,  Node: ' out)" = 1 ] || fail "same-name: Top not written once"
+
 echo "$runs runs, $failures failures"
 [ "$failures" = 0 ]
