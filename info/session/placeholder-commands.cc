@@ -72,33 +72,9 @@ PLACEHOLDER(info_search_previous, "search-previous")
 PLACEHOLDER(isearch_forward, "isearch-forward")
 PLACEHOLDER(isearch_backward, "isearch-backward")
 
-
 // The echo-area line editor.
-PLACEHOLDER(ea_forward, "echo-area-forward")
-PLACEHOLDER(ea_backward, "echo-area-backward")
-PLACEHOLDER(ea_beg_of_line, "echo-area-beg-of-line")
-PLACEHOLDER(ea_end_of_line, "echo-area-end-of-line")
-PLACEHOLDER(ea_forward_word, "echo-area-forward-word")
-PLACEHOLDER(ea_backward_word, "echo-area-backward-word")
-PLACEHOLDER(ea_delete, "echo-area-delete")
-PLACEHOLDER(ea_rubout, "echo-area-rubout")
-PLACEHOLDER(ea_abort, "echo-area-abort")
-PLACEHOLDER(ea_newline, "echo-area-newline")
-PLACEHOLDER(ea_quoted_insert, "echo-area-quoted-insert")
-PLACEHOLDER(ea_insert, "echo-area-insert")
-PLACEHOLDER(ea_tab_insert, "echo-area-tab-insert")
-PLACEHOLDER(ea_transpose_chars, "echo-area-transpose-chars")
-PLACEHOLDER(ea_yank, "echo-area-yank")
-PLACEHOLDER(ea_yank_pop, "echo-area-yank-pop")
-PLACEHOLDER(ea_kill_line, "echo-area-kill-line")
-PLACEHOLDER(ea_backward_kill_line, "echo-area-backward-kill-line")
-PLACEHOLDER(ea_kill_word, "echo-area-kill-word")
-PLACEHOLDER(ea_backward_kill_word, "echo-area-backward-kill-word")
 
 // Completion in the echo area.
-PLACEHOLDER(ea_possible_completions, "echo-area-possible-completions")
-PLACEHOLDER(ea_complete, "echo-area-complete")
-PLACEHOLDER(ea_scroll_completions_window, "echo-area-scroll-completions-window")
 
 // Help and key documentation.
 PLACEHOLDER(info_get_help_window, "get-help-window")

@@ -40,11 +40,6 @@ std::vector<char> info_keyseq(1, '\0');
 int info_keyseq_index = 0;
 int info_keyseq_displayed_p = 0;
 
-int echo_area_is_active = 0;
-int echo_area_last_command_was_kill = 0;
-command_function ea_last_executed_command = nullptr;
-int info_aborted_echo_area = 0;
-
 namespace {
 
 // ---------------------------------------------------------------------------
@@ -661,15 +656,6 @@ void info_quit(window *, int, int) {}
 // The dispatcher handles do-lowercase-version itself; this routine only
 // stands in the command table.
 void info_do_lowercase_version(window *, int, int) {}
-
-// ---------------------------------------------------------------------------
-// Stand-ins until the echo-area editor exists.
-
-void echo_area_prep_read() {}
-
-void inform_in_echo_area(const char *message) {
-  window_message_in_echo_area("%s", message);
-}
 
 // ---------------------------------------------------------------------------
 // Stand-ins until the help module exists.

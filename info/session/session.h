@@ -63,16 +63,9 @@ extern std::vector<char> info_keyseq;
 extern int info_keyseq_index;
 extern int info_keyseq_displayed_p;
 
-// ---------------------------------------------------------------------------
-// Stand-ins until the echo-area editor exists: the state the loop reads while
-// a question is asked in the echo area.  No read is ever active yet.
-extern int echo_area_is_active;
-extern int echo_area_last_command_was_kill;
-extern command_function ea_last_executed_command;
-extern int info_aborted_echo_area;
-void echo_area_prep_read();
-// A short notice in the echo area.
-void inform_in_echo_area(const char *message);
+// The state of echo-area reads that the loop consults (echo_area_is_active,
+// echo_area_prep_read, ...) and inform_in_echo_area.
+#include "info/session/echo-area.h"
 
 // Stand-ins until the help module exists: key names and the expansion of the
 // \[command] escapes in the program's own texts.  Results live until the next
