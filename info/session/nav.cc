@@ -1,4 +1,6 @@
-// Menu paths, menu entries for a label, and the printed form of a node.
+// Node selection by reference, by name and by header pointer; menu paths,
+// menu entries for a label, the invocation node, history going back, and the
+// printed form of a node.
 #include "info/session/nav.h"
 
 #include <libintl.h>
@@ -6,11 +8,17 @@
 #include <cstdarg>
 #include <cstdio>
 #include <optional>
+#include <utility>
 
 #include "info/document/nodes.h"
 #include "info/document/search.h"
 #include "info/screen/echo.h"
+#include "info/screen/window.h"
+#include "info/session/commands.h"
+#include "info/session/dump.h"
+#include "info/session/history.h"
 #include "info/session/info.h"
+#include "info/session/session.h"
 #include "lib/mbscasecmp.h"
 #include "lib/mbslen.h"
 #include "lib/mbsncasecmp.h"
@@ -145,4 +153,280 @@ std::unique_ptr<node> info_follow_menus(std::unique_ptr<node> initial,
     current = std::move(next);
   }
   return current;
+}
+
+// ---------------------------------------------------------------------------
+// Selecting nodes.
+
+void info_select_reference(window *win, const reference *entry) {
+  std::string file = entry->target_file ? *entry->target_file : file_of_node(win->node);
+  std::string name = entry->target_node ? *entry->target_node : std::string("Top");
+  std::unique_ptr<node> found = info_get_node(file.c_str(), name.c_str(), parse_node_verbatim);
+  std::optional<std::string> file_error;
+  if (!found) {
+    if (info_recent_file_error) file_error = info_recent_file_error;
+    // A dir-style entry ("label::") whose node is not in this file names a
+    // document by its label.
+    if (entry->target_node && *entry->target_node == entry->label) {
+      found = info_get_node(entry->label.c_str(), "Top", parse_node_default);
+      if (!found && info_recent_file_error) file_error = info_recent_file_error;
+    }
+  }
+  if (!found) {
+    if (file_error)
+      info_error("%s", file_error->c_str());
+    else
+      info_error(msg_cant_find_node, name.c_str());
+    return;
+  }
+  info_set_node_of_window(1, win, std::shared_ptr<node>(std::move(found)));
+}
+
+void info_parse_and_select(const char *line, window *win) {
+  info_parse_node(line, parse_node_default);
+  reference entry;
+  entry.label = "*info-parse-and-select*";
+  entry.target_file = info_parsed_filename;
+  entry.target_node = info_parsed_nodename;
+  info_select_reference(win, &entry);
+}
+
+void info_handle_pointer(const char *label, window *win) {
+  if (!info_parsed_filename && !info_parsed_nodename) {
+    info_error(msg_no_pointer, label);
+    return;
+  }
+  std::string file = info_parsed_filename ? *info_parsed_filename : file_of_node(win->node);
+  std::string name = info_parsed_nodename ? *info_parsed_nodename : std::string("Top");
+  std::unique_ptr<node> found = info_get_node(file.c_str(), name.c_str(), parse_node_default);
+  if (!found) {
+    if (info_recent_file_error)
+      info_error("%s", info_recent_file_error->c_str());
+    else
+      info_error(msg_cant_file_node, file.c_str(), name.c_str());
+    return;
+  }
+  set_remembered_pagetop_and_point(win);
+  info_set_node_of_window(1, win, std::shared_ptr<node>(std::move(found)));
+}
+
+void info_next_node(window *win, int, int) {
+  info_parse_label("Next:", win->node);
+  info_handle_pointer("Next", win);
+}
+
+void info_prev_node(window *win, int, int) {
+  info_parse_label("Prev:", win->node);
+  if (!info_parsed_filename && !info_parsed_nodename) info_parse_label("Previous:", win->node);
+  info_handle_pointer("Prev", win);
+}
+
+void info_up_node(window *win, int, int) {
+  info_parse_label("Up:", win->node);
+  info_handle_pointer("Up", win);
+}
+
+namespace {
+
+// The COUNT-th node of the window's file, anchors not counted; the last tag
+// entry for a negative count, the last node for a count beyond the end.
+void select_numbered_node(window *win, int count) {
+  file_buffer *fb = file_buffer_of_window(win);
+  const tag_entry *chosen = nullptr;
+  if (fb && !fb->tags.empty()) {
+    if (count < 0) {
+      chosen = &fb->tags.back();
+    } else {
+      const tag_entry *last_seen = nullptr;
+      for (size_t i = 0; i < fb->tags.size() && count != 0; i++)
+        if (fb->tags[i].length != 0) {
+          count--;
+          last_seen = &fb->tags[i];
+        }
+      chosen = last_seen;
+    }
+  }
+  std::unique_ptr<node> found;
+  if (chosen)
+    found = info_get_node(fb->requested_name.c_str(), chosen->name.c_str(), parse_node_default);
+  if (!found) {
+    info_error("%s", _("This window has no additional nodes"));
+    return;
+  }
+  info_set_node_of_window(1, win, std::shared_ptr<node>(std::move(found)));
+}
+
+} // namespace
+
+void info_first_node(window *win, int count, int) {
+  select_numbered_node(win, count == 0 ? 1 : count);
+}
+
+void info_last_node(window *win, int count, int) {
+  select_numbered_node(win, count == 0 || !info_explicit_arg ? -1 : count);
+}
+
+void info_top_node(window *win, int, int) {
+  info_parse_and_select("Top", win);
+}
+
+void info_dir_node(window *win, int, int) {
+  info_parse_and_select("(dir)Top", win);
+}
+
+// ---------------------------------------------------------------------------
+// Menu paths and the invocation node.
+
+std::vector<char *> split_list_of_nodenames(char *string) {
+  std::vector<char *> names;
+  if (!string) return names;
+  names.push_back(string);
+  for (size_t i = 0; string[i];) {
+    if (string[i + 1] == ',') {
+      string[i + 1] = '\0';
+      names.push_back(string + i + 2);
+      // The new name's first byte is never taken as a separator.
+      i += 2;
+    } else {
+      i++;
+    }
+  }
+  return names;
+}
+
+const char *const invocation_nodes[14] = {
+    "%s invocation", "Invoking %s", "Preliminaries", "Invocation", "Command Arguments",
+    "Invoking `%s'", "%s options",  "Options",       "Option ",    "Invoking",
+    "All options",   "Arguments",   "%s cmdline",    "%s",
+};
+
+namespace {
+
+std::string fill_in_program(const char *pattern, const char *program) {
+  std::string label = pattern;
+  size_t at = label.find("%s");
+  if (at != std::string::npos) label.replace(at, 2, program);
+  return label;
+}
+
+} // namespace
+
+void info_intuit_options_node(window *win, std::shared_ptr<node> n, const char *program) {
+  // Nodes reached so far, by text and name: a menu that leads back to a node
+  // of the descent would otherwise descend for ever; the descent stops before
+  // going round.
+  std::vector<std::pair<const char *, std::string>> reached;
+  while (n) {
+    reached.emplace_back(n->text, n->name);
+    reference_list menu = info_menu_of_node(n.get());
+    if (menu.empty()) break;
+    reference *entry = nullptr;
+    constexpr size_t patterns = sizeof invocation_nodes / sizeof invocation_nodes[0];
+    for (size_t i = 0; i < patterns && !entry; i++) {
+      std::string label = fill_in_program(invocation_nodes[i], program);
+      entry = entry_in_menu(label.c_str(), menu, i == patterns - 1);
+    }
+    if (!entry) break;
+    if (!entry->target_file) entry->target_file = file_of_node(n.get());
+    std::unique_ptr<node> next = info_get_node(
+        entry->target_file->c_str(), entry->target_node ? entry->target_node->c_str() : nullptr,
+        parse_node_verbatim);
+    if (!next) break;
+    bool seen = false;
+    for (const auto &r : reached)
+      if (r.first == next->text && r.second == next->name) seen = true;
+    if (seen) break;
+    n = std::move(next);
+  }
+  if (n) info_set_node_of_window(1, win, std::move(n));
+  if (!info_error_was_printed) window_clear_echo_area();
+}
+
+std::string program_name_from_file_name(const char *file) {
+  std::string name = filename_non_directory(file);
+  // The first byte is never examined: a name like ".info" stays whole.
+  for (size_t i = name.size(); i-- > 1;) {
+    if (name[i] != '.') continue;
+    bool info_suffix = name.compare(i, 4, ".inf") == 0; // also ".info"
+    bool digit = i + 1 < name.size() && name[i + 1] >= '0' && name[i + 1] <= '9';
+    if (info_suffix || digit) {
+      name.resize(i);
+      break;
+    }
+  }
+  return name;
+}
+
+// ---------------------------------------------------------------------------
+// Going back in a window's history.
+
+void kill_node(window *win, const char *name) {
+  if (!name) {
+    info_abort_key(win, 0, 0);
+    return;
+  }
+  window_history *record = nullptr;
+  for (const auto &candidate : info_windows) {
+    if (candidate->win != win || candidate->nodes_index == 0) continue;
+    const node *shown = candidate->nodes[static_cast<size_t>(candidate->current)].get();
+    if (shown && shown->name == name) {
+      record = candidate.get();
+      break;
+    }
+  }
+  if (!record) {
+    if (!*name)
+      window_clear_echo_area();
+    else
+      info_error(_("Cannot kill node `%s'"), name);
+    return;
+  }
+  if (info_windows.size() == 1 && info_windows.front()->nodes_index == 1) {
+    info_error("%s", _("Cannot kill the last node"));
+    return;
+  }
+
+  // The window still shows the entry's node until another is set: keep it.
+  std::shared_ptr<node> killed = std::move(record->nodes.back());
+  record->nodes.pop_back();
+  record->pagetops.pop_back();
+  record->points.pop_back();
+  record->nodes_index--;
+  record->current = record->nodes_index - 1;
+
+  if (record->nodes_index > 0) {
+    size_t c = static_cast<size_t>(record->current);
+    node *back = record->nodes[c].get();
+    back->initial_point = record->points[c];
+    window_set_node_of_window(win, back);
+  } else {
+    // A window left without history shows a node of the next window's.
+    size_t at = 0;
+    for (size_t i = 0; i < info_windows.size(); i++)
+      if (info_windows[i].get() == record) at = i;
+    const window_history *other = info_windows[(at + 1) % info_windows.size()].get();
+    if (other == record || other->nodes_index == 0) {
+      // Nothing to show instead: the entry stays.
+      record->nodes.push_back(std::move(killed));
+      record->pagetops.push_back(win->pagetop);
+      record->points.push_back(win->point);
+      record->current = record->nodes_index++;
+      info_error("%s", _("Cannot kill the last node"));
+      return;
+    }
+    {
+      size_t e = other->current > 0 ? static_cast<size_t>(other->current - 1) : 0;
+      auto copy = std::make_shared<node>(*other->nodes[e]);
+      window_set_node_of_window(win, copy.get());
+      win->point = other->points[e];
+      win->pagetop = other->pagetops[e];
+      win->flags |= window_flag_update;
+      remember_window_and_node(win, std::move(copy));
+    }
+  }
+  if (!info_error_was_printed) window_clear_echo_area();
+}
+
+void info_history_node(window *win, int, int) {
+  kill_node(win, active_window && active_window->node ? active_window->node->name.c_str() : "");
 }

@@ -35,31 +35,16 @@ PLACEHOLDER(info_toggle_wrap, "toggle-wrap")
 PLACEHOLDER(info_toggle_regexp, "toggle-regexp")
 
 // Node navigation.
-PLACEHOLDER(info_next_node, "next-node")
-PLACEHOLDER(info_prev_node, "prev-node")
-PLACEHOLDER(info_up_node, "up-node")
-PLACEHOLDER(info_last_node, "last-node")
-PLACEHOLDER(info_first_node, "first-node")
 PLACEHOLDER(info_goto_node, "goto-node")
 PLACEHOLDER(info_menu_sequence, "menu-sequence")
 PLACEHOLDER(info_goto_invocation_node, "goto-invocation-node")
 PLACEHOLDER(info_man, "man")
-PLACEHOLDER(info_top_node, "top-node")
-PLACEHOLDER(info_dir_node, "dir-node")
-PLACEHOLDER(info_history_node, "history-node")
 PLACEHOLDER(info_kill_node, "kill-node")
 PLACEHOLDER(info_view_file, "view-file")
 
 // Menus and cross references.
-PLACEHOLDER(info_last_menu_item, "last-menu-item")
-PLACEHOLDER(info_menu_digit, "menu-digit")
 PLACEHOLDER(info_menu_item, "menu-item")
 PLACEHOLDER(info_xref_item, "xref-item")
-PLACEHOLDER(info_find_menu, "find-menu")
-PLACEHOLDER(info_visit_menu, "visit-menu")
-PLACEHOLDER(info_move_to_prev_xref, "move-to-prev-xref")
-PLACEHOLDER(info_move_to_next_xref, "move-to-next-xref")
-PLACEHOLDER(info_select_reference_this_line, "select-reference-this-line")
 
 // Searching.
 PLACEHOLDER(info_search_case_sensitively, "search-case-sensitively")
