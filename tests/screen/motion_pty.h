@@ -1,0 +1,146 @@
+// Helpers of the screen tests of paging, scrolling and cursor motion: the
+// reader started on a node of a fixture in a pseudo-terminal of 12 rows and 80
+// columns (a window of 10 lines, its mode line, the echo area), keys sent in
+// groups, and cases stated as rows, cursor and echo area.
+#pragma once
+
+#include "tests/screen/screen_harness.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <termios.h>
+#include <unistd.h>
+
+namespace motion_pty {
+
+using screen_test::format_screen;
+using screen_test::pty_options;
+using screen_test::pty_session;
+using screen_test::screen_matches;
+using screen_test::screen_state;
+
+inline const std::string fixtures = std::string(FIXTURES_DIR) + "/motion/";
+
+// A fresh folder for HOME and the working directory of one run.
+class temp_folder {
+public:
+  temp_folder() {
+    char name[] = "/tmp/motion-test-XXXXXX";
+    if (mkdtemp(name)) path_ = name;
+  }
+  ~temp_folder() {
+    if (!path_.empty()) {
+      std::string command = "rm -rf '" + path_ + "'";
+      int ignored = std::system(command.c_str());
+      (void)ignored;
+    }
+  }
+  const std::string &path() const { return path_; }
+
+private:
+  std::string path_;
+};
+
+inline pty_options reader_options(const temp_folder &home) {
+  pty_options options;
+  options.rows = 12;
+  options.cols = 80;
+  options.environment = {"TERM=xterm", "LC_ALL=C", "HOME=" + home.path(),
+                         "INFO_MAN_COMMAND=/nonexistent/man"};
+  options.working_directory = home.path();
+  options.setup_modes = [](struct termios &modes) {
+    modes.c_lflag |= ICANON | ECHO | ISIG;
+    modes.c_cc[VINTR] = 3;
+  };
+  return options;
+}
+
+inline bool mode_line_shown(const screen_state &s) {
+  return s.lines.size() == 12 && s.lines[10].rfind("-----Info: (", 0) == 0;
+}
+
+// Starts the reader on a node of a fixture and waits for its first screen.
+inline bool start_reader(pty_session &pty, const temp_folder &home, const char *file,
+                         const char *node, bool vi_keys) {
+  std::vector<std::string> args = {NODEVIEW_BIN, "-f", fixtures + file, "-n", node};
+  if (vi_keys) args.push_back("--vi-keys");
+  if (!pty.start(args, reader_options(home))) return false;
+  if (!pty.wait_for(mode_line_shown)) return false;
+  pty.wait_quiet();
+  return true;
+}
+
+inline void send_keys(pty_session &pty, const std::vector<std::string> &keys) {
+  for (const std::string &k : keys) {
+    pty.send(k);
+    pty.wait_quiet(300);
+  }
+}
+
+// Escapes of the keys used below.
+inline const std::string SPC = " ", DEL = "\x7f", C_a = "\x01", C_b = "\x02", C_e = "\x05",
+                         C_f = "\x06", C_n = "\x0e", C_p = "\x10", C_u = "\x15", C_v = "\x16",
+                         ESC = "\x1b";
+
+struct motion_case {
+  const char *name;
+  const char *file; // in tests/fixtures/motion
+  const char *node;
+  bool vi_keys;
+  std::vector<std::string> keys; // groups sent one after the other
+  // Rows expected to hold exactly these texts.
+  std::vector<std::pair<int, std::string>> rows;
+  const char *mode_line; // the mode line starts with this; null: not compared
+  int cursor_row;
+  int cursor_col;
+  const char *echo_area; // the last row
+};
+
+inline const char *const alpha_header =
+    "File: walk.info,  Node: Alpha,  Next: Beta,  Prev: Top,  Up: Top";
+inline const char *const alpha1_header =
+    "File: walk.info,  Node: Alpha1,  Next: Alpha2,  Prev: Alpha,  Up: Alpha";
+inline const char *const alpha2_header =
+    "File: walk.info,  Node: Alpha2,  Prev: Alpha1,  Up: Alpha";
+inline const char *const beta_header = "File: walk.info,  Node: Beta,  Prev: Alpha,  Up: Top";
+inline const char *const no_more_nodes = "No more nodes within this document.";
+
+inline std::vector<std::string> repeat(const std::string &key, int times) {
+  return std::vector<std::string>(static_cast<size_t>(times), key);
+}
+
+inline std::vector<std::string> operator+(std::vector<std::string> a,
+                                          const std::vector<std::string> &b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+// Runs one case: the reader started on the case's node, its keys sent, the
+// rows, mode line, cursor and echo area compared, then q.
+inline void check_case(const motion_case &c) {
+  temp_folder home;
+  pty_session pty;
+  ASSERT_TRUE(start_reader(pty, home, c.file, c.node, c.vi_keys)) << format_screen(pty.screen());
+  send_keys(pty, c.keys);
+  screen_state s = pty.screen();
+  ASSERT_EQ(s.lines.size(), 12u);
+  std::string shown = format_screen(s);
+  for (const auto &[row, text] : c.rows)
+    EXPECT_EQ(s.lines[static_cast<size_t>(row)], text) << "row " << row << "\n" << shown;
+  if (c.mode_line) {
+    EXPECT_EQ(s.lines[10].rfind(c.mode_line, 0), 0u) << shown;
+  }
+  EXPECT_TRUE(s.row_inverse(10)) << shown;
+  EXPECT_EQ(s.cursor_row, c.cursor_row) << shown;
+  EXPECT_EQ(s.cursor_col, c.cursor_col) << shown;
+  EXPECT_EQ(s.lines[11], c.echo_area) << shown;
+  pty.send("\x07q");
+  EXPECT_EQ(pty.wait_exit(), 0);
+}
+
+} // namespace motion_pty
