@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -51,14 +52,30 @@ void check_references(const node &n, const reference_list &refs) {
   }
 }
 
-void walk_node(const node &n) {
+// Node specifications met in the nodes, looked up afterwards. Only those of
+// the document itself or of its files in the work folder: any other name would
+// be searched along the reader's path.
+struct pending_lookups {
+  std::vector<std::string> specs;
+  void add(const std::optional<std::string> &file, const std::optional<std::string> &name) {
+    if (specs.size() >= 256) return;
+    if (file && !(*file == "doc" || (file->starts_with("doc-") && file->size() == 5))) return;
+    specs.push_back((file ? "(" + *file + ")" : std::string()) + (name ? *name : "Top"));
+  }
+};
+
+void walk_node(const node &n, pending_lookups &later) {
   check_node(n);
   for (const char *label : {"Next:", "Prev:", "Up:", "File:", "Node:"}) {
     info_parse_label(label, &n);
-    if (info_parsed_nodename) (void)info_parsed_nodename->size();
+    later.add(info_parsed_filename, info_parsed_nodename);
   }
-  check_references(n, info_menu_of_node(&n));
-  check_references(n, info_xrefs_of_node(&n));
+  reference_list menu = info_menu_of_node(&n), xrefs = info_xrefs_of_node(&n);
+  check_references(n, menu);
+  check_references(n, xrefs);
+  for (const reference_list *refs : {&menu, &xrefs})
+    for (const auto &r : *refs)
+      later.add(r->target_file, r->target_node);
 }
 
 } // namespace
@@ -93,15 +110,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   std::vector<std::string> names;
   for (const tag_entry &t : fb->tags)
     names.push_back(t.name);
+  pending_lookups later;
   for (const std::string &name : names) {
     std::unique_ptr<node> n = info_get_node_of_file_buffer(name.c_str(), fb);
-    if (n) walk_node(*n);
+    if (n) walk_node(*n, later);
     if (info_tag_of_name(fb, name) == nullptr) abort();
   }
   std::unique_ptr<node> whole = info_get_node_of_file_buffer("*", fb);
-  if (whole) walk_node(*whole);
+  if (whole) walk_node(*whole, later);
+  // The references as the reader follows them: by specification from the document.
+  pending_lookups ignored;
   std::unique_ptr<node> top = info_get_node(main_path.c_str(), "Top");
-  if (top) walk_node(*top);
+  if (top) walk_node(*top, ignored);
+  for (std::string spec : later.specs) {
+    // A file part names a file of the work folder.
+    if (spec.starts_with("(doc")) spec.insert(1, dir + "/");
+    std::unique_ptr<node> n = info_get_node(main_path.c_str(), spec.c_str());
+    if (n) walk_node(*n, ignored);
+  }
   info_loaded_files.clear();
   return 0;
 }
