@@ -278,6 +278,21 @@ TEST_F(completion, the_list_window_scrolls) {
   EXPECT_GT(tops[1], 0);
 }
 
+TEST_F(completion, quitting_inside_a_required_read_returns_the_text) {
+  reference_list items = labels({"Foobar"});
+  action = [] { quit_info_immediately = 1; };
+  EXPECT_EQ(complete(items, std::string("zz") + key_action), "zz");
+  quit_info_immediately = 0;
+}
+
+TEST_F(completion, each_read_collects_its_matches_afresh) {
+  reference_list items = labels({"foo", "fab"});
+  EXPECT_EQ(complete(items, std::string("f") + TAB + RET, false), "f");
+  // The same list record with other labels, and the same typed text.
+  items = labels({"fun"});
+  EXPECT_EQ(complete(items, std::string("f") + TAB + RET, false), "fun");
+}
+
 class multibyte_completion : public completion {
 protected:
   void SetUp() override {
