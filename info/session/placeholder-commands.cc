@@ -47,15 +47,8 @@ PLACEHOLDER(info_menu_item, "menu-item")
 PLACEHOLDER(info_xref_item, "xref-item")
 
 // Searching.
-PLACEHOLDER(info_search_case_sensitively, "search-case-sensitively")
-PLACEHOLDER(info_search, "search")
-PLACEHOLDER(info_search_backward, "search-backward")
-PLACEHOLDER(info_search_next, "search-next")
-PLACEHOLDER(info_search_previous, "search-previous")
 
 // Incremental search.
-PLACEHOLDER(isearch_forward, "isearch-forward")
-PLACEHOLDER(isearch_backward, "isearch-backward")
 
 // The echo-area line editor.
 
