@@ -21,16 +21,13 @@
 #include "info/session/commands.h"
 #include "info/session/history.h"
 #include "info/session/info.h"
-#include "info/session/motion.h"
+#include "info/session/nav.h"
 #include "info/session/session.h"
 
 #define _(text) gettext(text)
-#define N_(text) text
 
 int info_scroll_behaviour = scroll_behaviour_continuous;
-const char *info_scroll_choices[] = {N_("Continuous"), N_("Next Only"), N_("Page Only"), nullptr};
 int scroll_last_node = scroll_last_node_stop;
-const char *scroll_last_node_choices[] = {N_("Stop"), N_("Scroll"), N_("Top"), nullptr};
 int cursor_movement_scrolls_p = 1;
 int default_window_size = -1;
 int default_scroll_size = -1;
@@ -89,89 +86,6 @@ long page_size(const window *win) {
   long size = win->height - 2;
   return size < 1 ? 1 : size;
 }
-
-// ---------------------------------------------------------------------------
-// Selecting nodes for the walk.
-//
-// These follow a header pointer, a menu item or the Top node the way the node
-// navigation and menu commands do; the walk needs them before those commands
-// exist, and they are to be replaced by calls to those commands' routines.
-
-// The file a reference without a file part means: the node's main file.
-std::string file_of_node(const node *n) {
-  return n->split_parent.empty() ? n->source_path : n->split_parent;
-}
-
-// Follows the pointer that the last info_parse_label left in the parsed
-// globals. LABEL names the pointer in messages only.
-void follow_pointer(const char *label, window *win) {
-  if (!info_parsed_filename && !info_parsed_nodename) {
-    info_error(msg_no_pointer, label);
-    return;
-  }
-  std::string file = info_parsed_filename ? *info_parsed_filename : file_of_node(win->node);
-  std::string name = info_parsed_nodename ? *info_parsed_nodename : std::string("Top");
-  std::unique_ptr<node> found = info_get_node(file.c_str(), name.c_str(), parse_node_default);
-  if (!found) {
-    if (info_recent_file_error)
-      info_error("%s", info_recent_file_error->c_str());
-    else
-      info_error(msg_cant_file_node, file.c_str(), name.c_str());
-    return;
-  }
-  set_remembered_pagetop_and_point(win);
-  info_set_node_of_window(1, win, std::shared_ptr<node>(std::move(found)));
-}
-
-void select_reference(window *win, const reference &item) {
-  std::string file = item.target_file ? *item.target_file : file_of_node(win->node);
-  std::string name = item.target_node ? *item.target_node : std::string("Top");
-  std::unique_ptr<node> found = info_get_node(file.c_str(), name.c_str(), parse_node_verbatim);
-  std::optional<std::string> file_error;
-  if (!found) {
-    if (info_recent_file_error) file_error = info_recent_file_error;
-    // A dir-style entry whose label names a document.
-    if (item.target_node && *item.target_node == item.label) {
-      found = info_get_node(item.label.c_str(), "Top", parse_node_default);
-      if (!found && info_recent_file_error) file_error = info_recent_file_error;
-    }
-  }
-  if (!found) {
-    if (file_error)
-      info_error("%s", file_error->c_str());
-    else
-      info_error(msg_cant_find_node, name.c_str());
-    return;
-  }
-  info_set_node_of_window(1, win, std::shared_ptr<node>(std::move(found)));
-}
-
-// Selects the first (which 1) or last (which 0) item of the node's menu.
-void select_menu_item(window *win, int which) {
-  reference_list menu = info_menu_of_node(win->node);
-  if (menu.empty()) {
-    info_error("%s", msg_no_menu_node);
-    return;
-  }
-  const reference &item = which == 0 ? *menu.back() : *menu.front();
-  select_reference(win, item);
-  if (item.target_line > 0) internal_next_line(win, item.target_line - 1, '0' + which);
-}
-
-void select_top_node(window *win) {
-  std::string file = file_of_node(win->node);
-  std::unique_ptr<node> found = info_get_node(file.c_str(), "Top", parse_node_default);
-  if (!found) {
-    if (info_recent_file_error)
-      info_error("%s", info_recent_file_error->c_str());
-    else
-      info_error(msg_cant_find_node, "Top");
-    return;
-  }
-  info_set_node_of_window(1, win, std::shared_ptr<node>(std::move(found)));
-}
-
-// ---------------------------------------------------------------------------
 
 // A pointer leads somewhere in this document: it has a node name, or a file
 // part that is not a dir file.
@@ -255,7 +169,7 @@ int forward_continuous(window *win) {
       info_error("%s", msg_no_more_nodes());
       return 1;
     case scroll_last_node_top:
-      select_top_node(win);
+      info_top_node(win, 1, 0);
       return 0;
     default:
       break;
@@ -263,12 +177,12 @@ int forward_continuous(window *win) {
   }
 
   if (!info_menu_of_node(win->node).empty()) {
-    select_menu_item(win, 1);
+    info_menu_digit(win, 1, '1');
     return 0;
   }
 
   if (parse_usable("Next:", win->node)) {
-    follow_pointer("Next", win);
+    info_handle_pointer("Next", win);
     return 0;
   }
 
@@ -281,7 +195,7 @@ int forward_continuous(window *win) {
       undo_walk(win, start);
       return 1;
     }
-    follow_pointer("Up", win);
+    info_handle_pointer("Up", win);
     if (info_error_was_printed) return 1;
     // Up pointers that lead back to a node of this climb would climb forever.
     if (!climbed.insert(identity_of(win->node)).second) {
@@ -292,7 +206,7 @@ int forward_continuous(window *win) {
     info_parse_label("Next:", win->node);
     if (!parsed_pointer_usable()) continue;
     if (info_parsed_filename) {
-      follow_pointer("Next", win);
+      info_handle_pointer("Next", win);
       return 0;
     }
     std::string next_name = *info_parsed_nodename;
@@ -300,7 +214,7 @@ int forward_continuous(window *win) {
     if (!menu.empty() && menu.front()->target_node && *menu.front()->target_node == next_name)
       continue;
     info_parse_label("Next:", win->node);
-    follow_pointer("Next", win);
+    info_handle_pointer("Next", win);
     return 0;
   }
   return 1;
@@ -313,7 +227,7 @@ int backward_continuous(window *win) {
       info_error("%s", _("No `Prev' or `Up' for this node within this document."));
       return 1;
     }
-    follow_pointer("Up", win);
+    info_handle_pointer("Up", win);
     return 0;
   }
 
@@ -326,14 +240,14 @@ int backward_continuous(window *win) {
     parse_prev(win->node);
   }
   const node_identity start = identity_of(win->node);
-  follow_pointer("Prev", win);
+  info_handle_pointer("Prev", win);
 
   if (!prev_is_parent && !info_error_was_printed) {
     // Down the last menu items to the deepest last descendant. Menus that
     // lead back to a node of this descent stop it at the node reached.
     std::set<node_identity> descended{start, identity_of(win->node)};
     while (!info_menu_of_node(win->node).empty()) {
-      select_menu_item(win, 0);
+      info_menu_digit(win, 1, '0');
       if (info_error_was_printed) break;
       if (!descended.insert(identity_of(win->node)).second) {
         info_error("%s", msg_no_more_nodes());
@@ -394,7 +308,7 @@ int forward_step(window *win, int behaviour) {
       info_error(msg_no_pointer, _("Next"));
       return 1;
     }
-    follow_pointer("Next", win);
+    info_handle_pointer("Next", win);
     return info_error_was_printed;
   case scroll_behaviour_continuous:
     return forward_continuous(win);
@@ -414,7 +328,7 @@ int backward_step(window *win, int behaviour) {
       info_error("%s", _("No `Prev' for this node."));
       return 1;
     }
-    follow_pointer("Prev", win);
+    info_handle_pointer("Prev", win);
     return 0;
   case scroll_behaviour_continuous:
     return backward_continuous(win);

@@ -13,7 +13,6 @@ constexpr int scroll_behaviour_continuous = 0;
 constexpr int scroll_behaviour_next_only = 1;
 constexpr int scroll_behaviour_page_only = 2;
 extern int info_scroll_behaviour;
-extern const char *info_scroll_choices[]; // "Continuous", "Next Only", "Page Only", null
 
 // What the Continuous walk does at the last node of a document (user variable
 // scroll-last-node).
@@ -21,7 +20,6 @@ constexpr int scroll_last_node_stop = 0;
 constexpr int scroll_last_node_scroll = 1;
 constexpr int scroll_last_node_top = 2;
 extern int scroll_last_node;
-extern const char *scroll_last_node_choices[]; // "Stop", "Scroll", "Top", null
 
 // Whether cursor and cross-reference motion walk on into other nodes (user
 // variable cursor-movement-scrolls).
