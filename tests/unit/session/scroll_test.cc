@@ -375,6 +375,61 @@ TEST_F(walk_test, continuous_backward_descends_into_last_menu_items) {
   EXPECT_EQ(last_message(), "No `Prev' or `Up' for this node within this document.");
 }
 
+TEST_F(walk_test, paging_off_either_end_with_each_scroll_behaviour) {
+  struct case_ {
+    int behaviour;
+    bool moves_on; // cursor-movement-scrolls
+    const char *from;
+    command_function command; // at the node's end for forward, at its top for backward
+    const char *node;         // shown afterwards
+    const char *message;      // the echo area's last message, "" for none
+    const char *where;        // "end": last byte shown, point at the window top; "top"; "last"
+  };
+  const int C = scroll_behaviour_continuous, N = scroll_behaviour_next_only,
+            P = scroll_behaviour_page_only;
+  const std::vector<case_> cases = {
+      {C, true, "Alpha", info_scroll_forward, "Alpha1", "", "top"},
+      {N, true, "Alpha", info_scroll_forward, "Beta", "", "top"},
+      {P, true, "Alpha", info_scroll_forward, "Alpha",
+       "You are already at the last page of this node.", "last"},
+      {C, true, "Alpha2", info_scroll_forward, "Beta", "", "top"},
+      {N, true, "Alpha2", info_scroll_forward, "Alpha2", "No `Next' pointer for this node.",
+       "last"},
+      {C, true, "Beta", info_scroll_backward, "Alpha2", "", "end"},
+      {N, true, "Beta", info_scroll_backward, "Alpha", "", "end"},
+      {P, true, "Beta", info_scroll_backward, "Beta",
+       "You are already at the first page of this node.", "top"},
+      {N, true, "Top", info_scroll_backward, "Top", "No `Prev' for this node.", "top"},
+      {C, false, "Beta", info_scroll_backward, "Alpha2", "", "top"},
+      {N, false, "Beta", info_scroll_backward, "Alpha", "", "top"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(std::string(c.from) + " behaviour " + std::to_string(c.behaviour));
+    show(walk_file, c.from);
+    info_scroll_behaviour = c.behaviour;
+    cursor_movement_scrolls_p = c.moves_on ? 1 : 0;
+    if (c.command == info_scroll_forward) {
+      win->pagetop = static_cast<int>(win->line_start_count) - 1;
+      win->point = line_offset(win->pagetop);
+    }
+    messages.clear();
+    run(c.command);
+    EXPECT_EQ(win->node->name, c.node);
+    EXPECT_EQ(last_message(), c.message);
+    const std::string where = c.where;
+    long last_line = win->line_start_count - 1;
+    if (where == "top") {
+      EXPECT_EQ(win->pagetop, 0);
+      EXPECT_EQ(win->point, 0);
+    } else if (where == "last") {
+      EXPECT_EQ(win->point, win->node->length - 1);
+    } else {
+      EXPECT_TRUE(last_line >= win->pagetop && last_line < win->pagetop + win->height);
+      EXPECT_EQ(win->point, line_offset(win->pagetop));
+    }
+  }
+}
+
 TEST_F(walk_test, last_node_behaviours) {
   show(walk_file, "Beta");
   scroll_last_node = scroll_last_node_top;
