@@ -67,10 +67,6 @@ extern int info_keyseq_displayed_p;
 // echo_area_prep_read, ...) and inform_in_echo_area.
 #include "info/session/echo-area.h"
 
-// Stand-ins until the help module exists: key names and the expansion of the
-// \[command] escapes in the program's own texts.  Results live until the next
-// call.
-const char *pretty_keyname(int key);
-const char *pretty_keyseq(const char *keyseq);
-const char *where_is(keymap map, command *cmd);
-const char *replace_in_documentation(const char *text, int help_is_only_window_p);
+// Key names and the expansion of the \[command] escapes in the program's own
+// texts (pretty_keyseq, where_is, replace_in_documentation).
+#include "info/session/infodoc.h"
