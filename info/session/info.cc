@@ -22,8 +22,11 @@
 #include "info/document/nodes.h"
 #include "info/document/search.h"
 #include "info/screen/layout.h"
+#include "info/screen/terminal.h"
+#include "info/screen/window.h"
 #include "info/session/dribble.h"
 #include "info/session/dump.h"
+#include "info/session/indices.h"
 #include "info/session/nav.h"
 #include "info/session/session.h"
 #include "lib/mbscasecmp.h"
@@ -356,6 +359,33 @@ int begin_reading_session(std::unique_ptr<node> first, const node *error_node, c
   return 0;
 }
 
+// --index-search: the first window on FIRST, then the node of the first
+// matching entry. Without -O a string that no entry matches ends the run
+// before the terminal is prepared. With -O and --output the node reached is
+// written instead of reading keys. Returns the exit status.
+int begin_index_search_session(std::shared_ptr<node> first) {
+  const char *string = index_search_string->c_str();
+  initialize_info_session(std::move(first), 0);
+  if (!goto_invocation_p && !index_entry_exists(windows, string)) {
+    std::fprintf(stderr, _("no index entries found for `%s'\n"), string);
+    return 1;
+  }
+  terminal_prep_terminal();
+  terminal_clear_screen();
+  info_last_executed_command = nullptr;
+  do_info_index_search(windows, 0, string);
+  int status = 0;
+  if (user_output_filename)
+    status = dump_node_to_file(windows->node, user_output_filename->c_str(), dump_subnodes);
+  else
+    info_read_and_dispatch();
+  terminal_goto_xy(0, screenheight - 1);
+  terminal_clear_to_eol();
+  std::fflush(stdout);
+  terminal_unprep_terminal();
+  return status;
+}
+
 } // namespace
 
 void info_main(int argc, char **argv) {
@@ -386,7 +416,10 @@ void info_main(int argc, char **argv) {
   if (!directory_given_p && infopath_size == 0) build_search_path();
   if (user_filename) add_file_directory_to_path(user_filename->c_str());
 
-  if (apropos_p) not_available("--apropos");
+  if (apropos_p) {
+    info_apropos(apropos_search_string->c_str());
+    finish(0);
+  }
 
   const char *first_nodename = user_nodenames.empty() ? nullptr : user_nodenames.front();
   std::unique_ptr<node> first =
@@ -446,6 +479,6 @@ void info_main(int argc, char **argv) {
   if (error_node || (!index_search_p && !goto_invocation_p))
     finish(begin_reading_session(std::move(first), error_node.get(), nullptr, {}));
 
-  if (index_search_p) not_available("--index-search");
-  not_available("--show-options");
+  if (!index_search_p) not_available("--show-options");
+  finish(begin_index_search_session(std::move(first)));
 }

@@ -59,10 +59,6 @@ PLACEHOLDER(info_xref_item, "xref-item")
 // Commands by name, screen height and user variables.
 
 // Indices and apropos.
-PLACEHOLDER(info_index_search, "index-search")
-PLACEHOLDER(info_next_index_match, "next-index-match")
-PLACEHOLDER(info_index_apropos, "index-apropos")
-PLACEHOLDER(info_virtual_index, "virtual-index")
 
 // Footnotes and the visited-nodes menu.
 PLACEHOLDER(list_visited_nodes, "list-visited-nodes")
