@@ -1,0 +1,176 @@
+// Questions in the echo area on a real terminal (the search command asks
+// with a plain read): the line as typed and edited with the cursor at point,
+// bracketed notes and their removal.
+#include "tests/screen/screen_harness.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+using screen_test::format_screen;
+using screen_test::pty_options;
+using screen_test::pty_session;
+using screen_test::screen_matches;
+using screen_test::screen_state;
+
+const std::string fixture = std::string(FIXTURES_DIR) + "/echo/echo.info";
+
+class temp_folder {
+public:
+  temp_folder() {
+    char name[] = "/tmp/echo-read-test-XXXXXX";
+    if (mkdtemp(name)) path_ = name;
+  }
+  ~temp_folder() {
+    if (!path_.empty()) {
+      std::string command = "rm -rf '" + path_ + "'";
+      int ignored = std::system(command.c_str());
+      (void)ignored;
+    }
+  }
+  const std::string &path() const { return path_; }
+
+private:
+  std::string path_;
+};
+
+pty_options reader_options(const temp_folder &home, int rows, int cols = 60) {
+  pty_options options;
+  options.rows = rows;
+  options.cols = cols;
+  options.environment = {"TERM=xterm", "LC_ALL=C", "HOME=" + home.path(),
+                         "INFO_MAN_COMMAND=/nonexistent/man"};
+  options.working_directory = home.path();
+  options.setup_modes = [](struct termios &modes) {
+    modes.c_lflag |= ICANON | ECHO | ISIG;
+    modes.c_cc[VINTR] = 3;
+    modes.c_cc[VSUSP] = 26;
+  };
+  return options;
+}
+
+auto last_row_is(const std::string &text) {
+  return [text](const screen_state &s) { return !s.lines.empty() && s.lines.back() == text; };
+}
+
+bool has_row_starting(const screen_state &s, const std::string &text) {
+  for (const auto &line : s.lines)
+    if (line.compare(0, text.size(), text) == 0) return true;
+  return false;
+}
+
+class echo_read : public ::testing::Test {
+protected:
+  void start(int rows) {
+    ASSERT_TRUE(pty.start({NODEVIEW_BIN, "-f", fixture}, reader_options(home, rows)));
+    ASSERT_TRUE(pty.wait_for([](const screen_state &s) {
+      return has_row_starting(s, "-----Info: (echo.info)Top");
+    })) << format_screen(pty.screen());
+    pty.wait_quiet();
+  }
+  // Sends keys and waits until the screen is quiet again.
+  void keys(const std::string &k) {
+    pty.send(k);
+    pty.wait_quiet(300);
+  }
+  // Starts a question with the command's key; returns the prompt as shown,
+  // with the blank that ends it (the harness drops trailing blanks).
+  std::string ask(const std::string &key) {
+    std::string before = pty.screen().lines.back();
+    pty.send(key);
+    pty.wait_for([&](const screen_state &s) { return s.lines.back() != before; });
+    pty.wait_quiet();
+    return pty.screen().lines.back() + " ";
+  }
+  void quit() {
+    pty.send("\x07\x07q");
+    EXPECT_EQ(pty.wait_exit(), 0);
+  }
+
+  temp_folder home;
+  pty_session pty;
+};
+
+std::string rtrim(std::string text) {
+  while (!text.empty() && text.back() == ' ')
+    text.pop_back();
+  return text;
+}
+
+// The search command asks for its string with a plain read.
+TEST_F(echo_read, the_line_is_edited_with_the_cursor_at_point) {
+  start(10);
+  std::string prompt = ask("s");
+  const int p = static_cast<int>(prompt.size());
+  struct step {
+    const char *keys;
+    const char *text;
+    int column; // of the cursor, from the end of the prompt
+  };
+  const step steps[] = {
+      {"abc", "abc", 3},
+      {"\x02\x02", "abc", 1},          // C-b C-b
+      {"X", "aXbc", 2},                // inserted at point
+      {"\x1b\t", "aX\tbc", -1},        // M-TAB: a TAB up to the next multiple of 8
+      {"\x7f", "aXbc", 2},             // DEL takes the TAB away
+      {"\x01\x14", "aXbc", 0},         // C-a C-t: nothing before point
+      {"\x05\x14", "aXcb", 4},         // C-e C-t swaps the last two
+      {"\x01\x0b", "", 0},             // C-a C-k
+      {"\x19", "aXcb", 4},             // C-y
+      {"\x1b\x62\x1b\x62", "aXcb", 0}, // M-b M-b
+      {"\x07", "", 0},                 // C-g empties the line
+  };
+  for (const step &s : steps) {
+    SCOPED_TRACE(s.keys);
+    keys(s.keys);
+    screen_state screen = pty.screen();
+    std::string text = s.text;
+    int column = p + s.column;
+    size_t tab = text.find('\t');
+    if (tab != std::string::npos) {
+      int at = p + static_cast<int>(tab);
+      int next = (at / 8 + 1) * 8;
+      text.replace(tab, 1, std::string(static_cast<size_t>(next - at), ' '));
+      column = next;
+    }
+    EXPECT_EQ(screen.lines.back(), rtrim(prompt + text)) << format_screen(screen);
+    EXPECT_EQ(screen.cursor_row, 9);
+    EXPECT_EQ(screen.cursor_col, column);
+  }
+  // C-g on the empty line ends the question.
+  keys("\x07");
+  EXPECT_TRUE(pty.wait_for(last_row_is("Quit"))) << format_screen(pty.screen());
+  pty.send("q");
+  EXPECT_EQ(pty.wait_exit(), 0);
+}
+
+TEST_F(echo_read, a_note_goes_after_two_seconds) {
+  start(10);
+  std::string prompt = ask("s");
+  keys("ab\x19"); // C-y with an empty kill ring
+  EXPECT_TRUE(pty.wait_for(last_row_is(prompt + "ab [Kill ring is empty]"), 1500))
+      << format_screen(pty.screen());
+  // No key: the note goes by itself, and the cursor is behind the text.
+  EXPECT_TRUE(pty.wait_for(last_row_is(prompt + "ab"), 5000)) << format_screen(pty.screen());
+  pty.wait_quiet();
+  EXPECT_EQ(pty.screen().cursor_col, static_cast<int>(prompt.size()) + 2);
+  quit();
+}
+
+TEST_F(echo_read, a_note_goes_at_the_next_key) {
+  start(10);
+  std::string prompt = ask("s");
+  keys("ab\x19");
+  keys("c");
+  EXPECT_EQ(pty.screen().lines.back(), prompt + "abc");
+  quit();
+}
+
+} // namespace
