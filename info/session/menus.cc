@@ -16,6 +16,7 @@
 #include "info/screen/layout.h"
 #include "info/screen/window.h"
 #include "info/session/commands.h"
+#include "info/session/completion.h"
 #include "info/session/info.h"
 #include "info/session/motion.h"
 #include "info/session/nav.h"
@@ -28,6 +29,14 @@
 namespace {
 
 constexpr std::string_view menu_line = "\n* Menu:";
+
+// A prompt format with its one %s filled in.
+std::string with_label(const char *format, const std::string &label) {
+  std::string text = format;
+  size_t at = text.find("%s");
+  if (at != std::string::npos) text.replace(at, 2, label);
+  return text;
+}
 
 // Literal search of STRING in the node's body from START in direction DIR,
 // ignoring case: the offset of the match's first byte, or -1. The header is
@@ -217,8 +226,25 @@ void info_menu_or_ref_item(window *win, int count, int key, reference_list_build
     if (!defentry) return;
     answer = defentry->label;
   } else {
-    // Asking needs the echo-area reader.
-    return;
+    std::string prompt;
+    if (defentry)
+      prompt = with_label(menus ? _("Menu item (%s): ") : _("Follow xref (%s): "), defentry->label);
+    else
+      prompt = menus ? _("Menu item: ") : _("Follow xref: ");
+    std::optional<std::string> read = info_read_completing_in_echo_area(win, prompt.c_str(), &list);
+    win = active_window;
+    if (!read) {
+      info_abort_key(active_window, 0, 0);
+      return;
+    }
+    if (!read->empty())
+      answer = std::move(*read);
+    else if (defentry)
+      answer = defentry->label;
+    else {
+      if (!info_error_was_printed) window_clear_echo_area();
+      return;
+    }
   }
 
   const reference *entry = nullptr;
@@ -254,6 +280,14 @@ void info_menu_or_ref_item(window *win, int count, int key, reference_list_build
   }
   if (entry->target_line > 0) internal_next_line(win, entry->target_line - 1, key);
   if (!info_error_was_printed) window_clear_echo_area();
+}
+
+void info_menu_item(window *win, int count, int key) {
+  info_menu_or_ref_item(win, count, key, info_menu_of_node, 1);
+}
+
+void info_xref_item(window *win, int count, int key) {
+  info_menu_or_ref_item(win, count, key, info_xrefs_of_node, 1);
 }
 
 void info_select_reference_this_line(window *win, int count, int key) {

@@ -15,7 +15,9 @@
 #include "info/screen/echo.h"
 #include "info/screen/window.h"
 #include "info/session/commands.h"
+#include "info/session/completion.h"
 #include "info/session/dump.h"
+#include "info/session/echo-area.h"
 #include "info/session/history.h"
 #include "info/session/info.h"
 #include "info/session/session.h"
@@ -429,4 +431,152 @@ void kill_node(window *win, const char *name) {
 
 void info_history_node(window *win, int, int) {
   kill_node(win, active_window && active_window->node ? active_window->node->name.c_str() : "");
+}
+
+std::optional<std::string> read_nodename_to_kill(window *win) {
+  std::string fallback = active_window && active_window->node ? active_window->node->name : "";
+  std::string prompt = format_string(_("Kill node (%s): "), fallback.c_str());
+  reference_list names;
+  for (const auto &record : info_windows) {
+    if (!record->win || !record->win->node) continue;
+    auto entry = std::make_unique<reference>();
+    entry->label = record->win->node->name;
+    names.push_back(std::move(entry));
+  }
+  std::optional<std::string> answer =
+      info_read_completing_in_echo_area(win, prompt.c_str(), &names);
+  if (answer && answer->empty()) return fallback;
+  return answer;
+}
+
+void info_kill_node(window *win, int, int) {
+  std::optional<std::string> name = read_nodename_to_kill(win);
+  kill_node(active_window, name ? name->c_str() : nullptr);
+}
+
+namespace {
+
+// The message node of the last menu path that broke off, which the echo area
+// may still show.
+std::unique_ptr<node> shown_error_node;
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Commands that ask for a node, a path of menu items, a program, a man page
+// or a file. Each acts afterwards on the active window, which the read gives
+// back to the window it was called from.
+
+void info_goto_node(window *win, int, int) {
+  // Every loaded file as "(file)*", and the names of its nodes and anchors:
+  // bare for the file of the window's node, after their file part otherwise.
+  reference_list names;
+  const file_buffer *own = file_buffer_of_window(win);
+  auto add = [&names](std::string label) {
+    auto entry = std::make_unique<reference>();
+    entry->label = std::move(label);
+    names.push_back(std::move(entry));
+  };
+  for (const auto &fb : info_loaded_files) {
+    std::string file_part = "(" + fb->requested_name + ")";
+    add(file_part + "*");
+    for (const tag_entry &tag : fb->tags)
+      add(fb.get() == own ? tag.name : file_part + tag.name);
+  }
+  std::optional<std::string> answer = info_read_maybe_completing(win, _("Goto node: "), &names);
+  names.clear();
+  win = active_window;
+  if (!answer) {
+    info_abort_key(win, 0, 0);
+    return;
+  }
+  canonicalize_whitespace(*answer);
+  if (!answer->empty()) info_parse_and_select(answer->c_str(), win);
+  if (!info_error_was_printed) window_clear_echo_area();
+}
+
+void info_menu_sequence(window *win, int, int) {
+  std::optional<std::string> answer = info_read_in_echo_area(win, _("Follow menus: "));
+  win = active_window;
+  if (!answer) {
+    info_abort_key(win, 0, 0);
+    return;
+  }
+  canonicalize_whitespace(*answer);
+  if (!answer->empty()) {
+    std::unique_ptr<node> start = info_get_node(nullptr, nullptr, parse_node_default);
+    if (!start && win->node)
+      start = info_get_node(file_of_node(win->node).c_str(), nullptr, parse_node_default);
+    if (!start) {
+      info_error(msg_cant_find_node, "Top");
+      return;
+    }
+    std::vector<char *> split = split_list_of_nodenames(answer->data());
+    std::vector<const char *> names(split.begin(), split.end());
+    std::unique_ptr<node> error_node;
+    std::unique_ptr<node> reached = info_follow_menus(std::move(start), names, &error_node);
+    if (error_node) {
+      // The echo area shows the message node itself: it is kept until the
+      // next one replaces it, and the message is not cleared at once.
+      show_error_node(error_node.get());
+      shown_error_node = std::move(error_node);
+      return;
+    }
+    if (reached) info_set_node_of_window(1, win, std::shared_ptr<node>(std::move(reached)));
+  }
+  if (!info_error_was_printed) window_clear_echo_area();
+}
+
+void info_goto_invocation_node(window *win, int, int) {
+  std::string file = win->node ? file_of_node(win->node) : std::string();
+  std::string guessed = program_name_from_file_name(file.c_str());
+  std::string prompt = format_string(_("Find Invocation node of [%s]: "), guessed.c_str());
+  std::optional<std::string> answer = info_read_in_echo_area(win, prompt.c_str());
+  win = active_window;
+  if (!answer) {
+    info_abort_key(win, 0, 0);
+    return;
+  }
+  const std::string &program = answer->empty() ? guessed : *answer;
+  std::unique_ptr<node> top = info_get_node(file.c_str(), nullptr, parse_node_default);
+  if (!top) {
+    info_error(msg_cant_find_node, "Top");
+    return;
+  }
+  info_intuit_options_node(win, std::move(top), program.c_str());
+}
+
+void info_man(window *win, int, int) {
+  std::optional<std::string> answer = info_read_in_echo_area(win, _("Get Manpage: "));
+  win = active_window;
+  if (!answer) {
+    info_abort_key(win, 0, 0);
+    return;
+  }
+  canonicalize_whitespace(*answer);
+  if (!answer->empty()) {
+    std::string spec = format_string("(%s)%s", "*manpages*", answer->c_str());
+    info_parse_and_select(spec.c_str(), win);
+  }
+  if (!info_error_was_printed) window_clear_echo_area();
+}
+
+void info_view_file(window *win, int, int) {
+  std::optional<std::string> answer = info_read_in_echo_area(win, _("Find file: "));
+  win = active_window;
+  if (!answer) {
+    info_abort_key(active_window, 1, 0);
+    return;
+  }
+  if (!answer->empty()) {
+    // The whole file as one node.
+    std::unique_ptr<node> found = info_get_node(answer->c_str(), "*", parse_node_default);
+    if (found)
+      info_set_node_of_window(1, win, std::shared_ptr<node>(std::move(found)));
+    else if (info_recent_file_error)
+      info_error("%s", info_recent_file_error->c_str());
+    else
+      info_error(_("Cannot find `%s'."), answer->c_str());
+  }
+  if (!info_error_was_printed) window_clear_echo_area();
 }
