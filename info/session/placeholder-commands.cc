@@ -47,39 +47,12 @@ PLACEHOLDER(info_toggle_regexp, "toggle-regexp")
 // Completion in the echo area.
 
 // Help and key documentation.
-PLACEHOLDER(info_get_help_window, "get-help-window")
-PLACEHOLDER(info_get_info_help_node, "get-info-help-node")
-PLACEHOLDER(describe_key, "describe-key")
-PLACEHOLDER(info_where_is, "where-is")
 
 // Commands by name, screen height and user variables.
-PLACEHOLDER(describe_command, "describe-command")
-PLACEHOLDER(info_execute_command, "execute-command")
-PLACEHOLDER(set_screen_height, "set-screen-height")
-PLACEHOLDER(describe_variable, "describe-variable")
-PLACEHOLDER(set_variable, "set-variable")
 
 // Indices and apropos.
-PLACEHOLDER(info_index_search, "index-search")
-PLACEHOLDER(info_next_index_match, "next-index-match")
-PLACEHOLDER(info_index_apropos, "index-apropos")
-PLACEHOLDER(info_virtual_index, "virtual-index")
 
 // Footnotes and the visited-nodes menu.
 PLACEHOLDER(list_visited_nodes, "list-visited-nodes")
 PLACEHOLDER(select_visited_node, "select-visited-node")
 PLACEHOLDER(info_show_footnotes, "show-footnotes")
-
-// The user key file reader is not written yet: no file, no sections.
-#include "info/session/infomap.h"
-
-const unsigned char *user_info_keys = nullptr;
-unsigned user_info_keys_len = 0;
-const unsigned char *user_ea_keys = nullptr;
-unsigned user_ea_keys_len = 0;
-const unsigned char *user_vars = nullptr;
-unsigned user_vars_len = 0;
-int fetch_user_maps() {
-  return 0;
-}
-void section_to_vars(const unsigned char *, unsigned) {}
