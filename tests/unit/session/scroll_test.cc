@@ -242,6 +242,21 @@ TEST_F(scroll_test, page_only_and_plain_nodes_say_why_they_stop) {
   EXPECT_EQ(win->pagetop, 0);
 }
 
+TEST_F(scroll_test, windows_of_two_or_three_lines_still_page) {
+  // A plain page keeps two lines of the window; a window that small moves by
+  // one line instead of not at all.
+  for (int rows : {4, 5}) {
+    start(rows, text_node(10));
+    ASSERT_EQ(win->height, rows - 2);
+    run(info_scroll_forward);
+    EXPECT_EQ(win->pagetop, 1) << rows << " rows";
+    run(info_scroll_forward);
+    EXPECT_EQ(win->pagetop, 2) << rows << " rows";
+    run(info_scroll_backward);
+    EXPECT_EQ(win->pagetop, 1) << rows << " rows";
+  }
+}
+
 TEST_F(scroll_test, scroll_backward_always_leaves_point_at_the_top_line) {
   struct case_ {
     int from;
