@@ -7,6 +7,7 @@
 #include "info/document/gc.h"
 #include "info/document/nodes.h"
 #include "info/screen/window.h"
+#include "info/session/footnotes.h"
 
 std::vector<std::unique_ptr<window_history>> info_windows;
 
@@ -68,6 +69,7 @@ void info_set_node_of_window(int remember, window *win, std::shared_ptr<node> n)
   if (remember) set_remembered_pagetop_and_point(win);
   window_set_node_of_window(win, n.get());
   remember_window_and_node(win, std::move(n));
+  if (auto_footnotes_p) info_get_or_remove_footnotes(win);
 }
 
 void forget_window_and_nodes(window *win) {

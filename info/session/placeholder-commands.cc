@@ -7,7 +7,7 @@
 void (*command_not_available_hook)(const char *name) = nullptr;
 
 namespace {
-void not_available(const char *name) {
+[[maybe_unused]] void not_available(const char *name) {
   if (command_not_available_hook) command_not_available_hook(name);
 }
 } // namespace
@@ -22,17 +22,6 @@ void not_available(const char *name) {
 // Scrolling, the top line and the walk through the node structure.
 
 // Windows.
-PLACEHOLDER(info_next_window, "next-window")
-PLACEHOLDER(info_prev_window, "prev-window")
-PLACEHOLDER(info_split_window, "split-window")
-PLACEHOLDER(info_delete_window, "delete-window")
-PLACEHOLDER(info_keep_one_window, "keep-one-window")
-PLACEHOLDER(info_scroll_other_window, "scroll-other-window")
-PLACEHOLDER(info_scroll_other_window_backward, "scroll-other-window-backward")
-PLACEHOLDER(info_grow_window, "grow-window")
-PLACEHOLDER(info_tile_windows, "tile-windows")
-PLACEHOLDER(info_toggle_wrap, "toggle-wrap")
-PLACEHOLDER(info_toggle_regexp, "toggle-regexp")
 
 // Node navigation.
 
@@ -53,6 +42,3 @@ PLACEHOLDER(info_toggle_regexp, "toggle-regexp")
 // Indices and apropos.
 
 // Footnotes and the visited-nodes menu.
-PLACEHOLDER(list_visited_nodes, "list-visited-nodes")
-PLACEHOLDER(select_visited_node, "select-visited-node")
-PLACEHOLDER(info_show_footnotes, "show-footnotes")
