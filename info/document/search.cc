@@ -186,19 +186,38 @@ search_result search_forward(std::string_view string, const search_binding *bind
   const bool fold = binding->flags & search_fold_case;
   std::string swapped = fold ? swapped_copy(string) : std::string();
   const char *text = binding->text;
+  if (n == 0 || binding->start + n > binding->end) {
+    if (n != 0 || binding->start > binding->end) return search_not_found;
+    *poff = binding->start;
+    return search_found;
+  }
 
-  for (int64_t p = binding->start; p + n <= binding->end; p++) {
-    int64_t i = 0;
+  // Only bytes equal to the first byte (in either case) can begin a match:
+  // memchr finds them, the next one of each form kept until it is passed.
+  const char *limit = text + (binding->end - n + 1); // candidates begin before this
+  auto next = [limit](char c, const char *from) {
+    auto q = static_cast<const char *>(std::memchr(from, c, static_cast<size_t>(limit - from)));
+    return q ? q : limit;
+  };
+  const char first = string[0], other = fold ? swapped[0] : string[0];
+  const char *at_first = next(first, text + binding->start);
+  const char *at_other = other == first ? limit : next(other, text + binding->start);
+  for (;;) {
+    const char *c = std::min(at_first, at_other);
+    if (c >= limit) return search_not_found;
+    int64_t i = 1;
     for (; i < n; i++) {
-      char c = text[p + i];
-      if (c != string[i] && !(fold && c == swapped[i])) break;
+      char b = c[i];
+      if (b != string[i] && !(fold && b == swapped[i])) break;
     }
     if (i == n) {
+      int64_t p = c - text;
       *poff = (binding->flags & search_skip_match) ? p + n : p;
       return search_found;
     }
+    if (at_first == c) at_first = next(first, c + 1);
+    if (at_other == c) at_other = next(other, c + 1);
   }
-  return search_not_found;
 }
 
 search_result search_backward(std::string_view string, const search_binding *binding,
