@@ -34,6 +34,14 @@ bool blocks_closed(const std::vector<dir_line> &lines) {
   return !open;
 }
 
+// Bytes of the lines not deleted, each with its newline.
+size_t kept_bytes(const std::vector<dir_line> &lines) {
+  size_t n = 0;
+  for (size_t i = 0; i < line_count(lines); i++)
+    if (!lines[i].deleted) n += lines[i].size + 1;
+  return n;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
@@ -93,8 +101,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     merge_new_entries(nodes, lines, entries, targets);
     place_new_sections(nodes, lines, targets);
     std::string out = build_dir_text(lines, entries);
-    // Adding never drops a line of the old text.
-    if (out.size() < dir.size()) abort();
+    // Every line kept is written, and new text comes only in addition.
+    if (out.size() < kept_bytes(lines)) abort();
   } else {
     // The document named: the Info text's first line stands for the command-line name.
     std::string name = info.substr(0, std::min(info.find('\n'), size_t{64}));
@@ -103,7 +111,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
       if (mark_entry_for_deletion(lines, e->text.c_str())) marked = 1;
     if (marked && !keep_old_flag) remove_empty_sections(nodes, lines);
     std::string out = build_dir_text(lines, entries);
-    if (out.size() > dir.size() + 1) abort();
+    // Deletion writes exactly the lines kept.
+    if (out.size() != kept_bytes(lines)) abort();
   }
   return 0;
 }
