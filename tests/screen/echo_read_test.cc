@@ -173,4 +173,16 @@ TEST_F(echo_read, a_note_goes_at_the_next_key) {
   quit();
 }
 
+// A key without a binding in the echo area is named in a note.
+TEST_F(echo_read, an_undefined_key_is_named_in_a_note) {
+  start(10);
+  std::string prompt = ask("s");
+  keys("ab\x0e"); // C-n
+  EXPECT_TRUE(pty.wait_for(last_row_is(prompt + "ab [`C-n' is invalid]"), 1500))
+      << format_screen(pty.screen());
+  keys("c");
+  EXPECT_EQ(pty.screen().lines.back(), prompt + "abc");
+  quit();
+}
+
 } // namespace
