@@ -18,8 +18,8 @@
 #include "info/screen/terminal.h"
 #include "info/screen/window.h"
 #include "info/session/completion.h"
-#include "info/session/history.h"
 #include "info/session/session.h"
+#include "info/session/window-commands.h"
 
 #define _(text) gettext(text)
 
@@ -164,17 +164,6 @@ void draw_input_line() {
 
 bool only_window(const window *win) {
   return win == windows && !win->next;
-}
-
-// Deletes a window as the window commands do: its history goes first, then
-// the window; a read in progress is told.  (Stands in for the window
-// commands' shared deletion step until that module exists.)
-void delete_window_internal(window *win) {
-  if (!win || only_window(win) || (win->flags & window_flag_permanent) || !window_is_in_list(win))
-    return;
-  forget_window_and_nodes(win);
-  window_delete_window(win);
-  if (echo_area_is_active) echo_area_inform_of_deleted_window(win);
 }
 
 // Windows deleted by a change of the screen size.
@@ -351,7 +340,7 @@ void restore_calling_window() {
     below_pagetop = below->pagetop;
   }
   long deleted_height = list_window->height;
-  delete_window_internal(list_window);
+  info_delete_window_internal(list_window);
   if (echo_area_completions_window == list_window) echo_area_completions_window = nullptr;
   if (below && window_is_in_list(below)) {
     display_scroll_display(static_cast<int>(below_row), static_cast<int>(below_row + below_height),
