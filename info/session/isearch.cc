@@ -90,6 +90,32 @@ command_function key_command(window *win, unsigned char key, bool *unbound) {
   return entry.function->function;
 }
 
+// A backward search from the start of the last match looks only at matches
+// that end before it, so a longer pattern that still matches there would be
+// passed over. Whether the pattern matches at that very start, as the literal
+// search checks at point; when it does, point and the record go there.
+// 1 when it does, 0 when not, -1 when the pattern does not compile (reported).
+int regexp_extends_at(window *win, std::string_view string, int case_sensitive,
+                      search_binding *match) {
+  const node *n = win->node;
+  if (!n || !n->text || match->start < 0 || match->text != n->text ||
+      match->start < n->body_start || match->start >= n->length)
+    return 0;
+  search_binding binding;
+  binding.text = n->text;
+  binding.start = match->start;
+  binding.end = n->length;
+  binding.flags = case_sensitive ? 0 : search_fold_case;
+  int64_t offset;
+  search_binding found;
+  search_result r = regexp_search(string, &binding, &offset, &found);
+  if (r == search_bad_pattern) return -1;
+  if (r != search_found || found.start != match->start) return 0;
+  *match = found;
+  win->point = static_cast<long>(found.start);
+  return 1;
+}
+
 } // namespace
 
 void push_isearch(window *win, int string_index, int direction, int failing) {
@@ -251,7 +277,12 @@ void incremental_search(window *win, int count, int) {
       show_isearch_prompt(direction, isearch_string, failing);
       if (!case_sensitive && has_upper_case(isearch_string)) case_sensitive = 1;
       if (use_regex) {
-        failing = info_search_internal(isearch_string, win, direction, case_sensitive, &match);
+        const int here =
+            direction < 0 ? regexp_extends_at(win, isearch_string, case_sensitive, &match) : 0;
+        if (here != 0)
+          failing = here < 0 ? -1 : 0;
+        else
+          failing = info_search_internal(isearch_string, win, direction, case_sensitive, &match);
       } else if (!failing) {
         const long n = static_cast<long>(isearch_string.size());
         if (direction < 0 && matches_at(win->node, win->point, isearch_string, case_sensitive)) {

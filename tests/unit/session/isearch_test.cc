@@ -279,6 +279,17 @@ TEST_F(isearch_test, regular_expression_steps) {
   EXPECT_EQ(win->node->name, "Alpha");
   EXPECT_EQ(win->point, where("needle is in Alpha", 6));
   EXPECT_EQ(bells, 1);
+  // Backward, each longer pattern that still matches where the shorter one
+  // did stays there.
+  start("Gamma");
+  isearch("ne" + RET, 1, true);
+  EXPECT_EQ(win->node->name, "Beta");
+  const long ne = win->point;
+  EXPECT_EQ(ne, where("needle is in Beta"));
+  start("Gamma");
+  isearch("needle" + RET, 1, true);
+  EXPECT_EQ(win->node->name, "Beta");
+  EXPECT_EQ(win->point, ne);
   use_regex = 0;
 }
 

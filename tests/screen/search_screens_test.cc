@@ -1,0 +1,494 @@
+// The search commands and the incremental search in a pseudo-terminal of 12
+// rows and 80 columns (a window of 10 lines, its mode line, the echo area):
+// prompts, where the cursor lands, the messages, the subfile notice of a split
+// document, and C-g during a search through many nodes.
+
+#include "tests/screen/screen_harness.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+using screen_test::format_screen;
+using screen_test::pty_options;
+using screen_test::pty_session;
+using screen_test::screen_state;
+
+const std::string fixtures = std::string(FIXTURES_DIR) + "/searchcmd/";
+
+// A fresh folder for HOME and the working directory of one run.
+class temp_folder {
+public:
+  temp_folder() {
+    char name[] = "/tmp/search-test-XXXXXX";
+    if (mkdtemp(name)) path_ = name;
+  }
+  ~temp_folder() {
+    if (!path_.empty()) {
+      std::string command = "rm -rf '" + path_ + "'";
+      int ignored = std::system(command.c_str());
+      (void)ignored;
+    }
+  }
+  const std::string &path() const { return path_; }
+
+private:
+  std::string path_;
+};
+
+pty_options reader_options(const temp_folder &home) {
+  pty_options options;
+  options.rows = 12;
+  options.cols = 80;
+  options.environment = {"TERM=xterm", "LC_ALL=C", "HOME=" + home.path(),
+                         "INFO_MAN_COMMAND=/nonexistent/man"};
+  options.working_directory = home.path();
+  options.setup_modes = [](struct termios &modes) {
+    modes.c_lflag |= ICANON | ECHO | ISIG;
+    modes.c_cc[VINTR] = 3;
+  };
+  return options;
+}
+
+bool mode_line_shown(const screen_state &s) {
+  return s.lines.size() == 12 && s.lines[10].rfind("-----Info: (", 0) == 0;
+}
+
+bool start_reader(pty_session &pty, const temp_folder &home, const std::string &file,
+                  const char *node, bool vi_keys = false) {
+  std::vector<std::string> args = {NODEVIEW_BIN, "-f", file, "-n", node};
+  if (vi_keys) args.push_back("--vi-keys");
+  if (!pty.start(args, reader_options(home))) return false;
+  if (!pty.wait_for(mode_line_shown)) return false;
+  pty.wait_quiet();
+  return true;
+}
+
+void send_keys(pty_session &pty, const std::vector<std::string> &keys) {
+  for (const std::string &k : keys) {
+    pty.send(k);
+    pty.wait_quiet(300);
+  }
+}
+
+const std::string RET = "\r", DEL = "\x7f", C_g = "\x07", C_s = "\x13", C_r = "\x12", C_l = "\x0c",
+                  ESC = "\x1b";
+
+struct search_case {
+  const char *name;
+  const char *file; // in tests/fixtures/searchcmd
+  const char *node;
+  bool vi_keys;
+  std::vector<std::string> keys; // groups sent one after the other
+  const char *mode_line;         // the mode line starts with this
+  const char *echo_area;         // the last row, exactly
+  int cursor_row;                // -1: not compared
+  int cursor_col;
+  const char *output_has; // the program wrote this at some time; null: nothing
+};
+
+const search_case search_cases[] = {
+    {"prompt",
+     "doc.info",
+     "Top",
+     false,
+     {"s"},
+     "-----Info: (doc.info)Top,",
+     "Regexp search []:",
+     11,
+     18,
+     nullptr},
+    {"found in the next node",
+     "doc.info",
+     "Top",
+     false,
+     {"s", "needle", RET},
+     "-----Info: (doc.info)Alpha,",
+     "",
+     3,
+     4,
+     nullptr},
+    {"empty answer repeats",
+     "doc.info",
+     "Top",
+     false,
+     {"s", "needle", RET, "s"},
+     "-----Info: (doc.info)Alpha,",
+     "Regexp search [needle]:",
+     11,
+     24,
+     nullptr},
+    {"empty answer searches again",
+     "doc.info",
+     "Top",
+     false,
+     {"s", "needle", RET, "s", RET},
+     "-----Info: (doc.info)Beta,",
+     "",
+     3,
+     4,
+     nullptr},
+    {"slash",
+     "doc.info",
+     "Top",
+     false,
+     {"/", "capital", RET},
+     "-----Info: (doc.info)Alpha,",
+     "",
+     6,
+     11,
+     nullptr},
+    {"case-sensitively prompt",
+     "doc.info",
+     "Top",
+     false,
+     {"S"},
+     "-----Info: (doc.info)Top,",
+     "Regexp search case-sensitively []:",
+     11,
+     35,
+     nullptr},
+    {"backward prompt",
+     "doc.info",
+     "Beta",
+     true,
+     {"?"},
+     "-----Info: (doc.info)Beta,",
+     "Regexp search backward []:",
+     11,
+     27,
+     nullptr},
+    {"backward",
+     "doc.info",
+     "Beta",
+     true,
+     {"?", "needle", RET},
+     "-----Info: (doc.info)Alpha,",
+     "",
+     3,
+     4,
+     nullptr},
+    {"nothing typed yet",
+     "doc.info",
+     "Top",
+     false,
+     {"s", RET},
+     "-----Info: (doc.info)Top,",
+     "Search string too short",
+     0,
+     0,
+     nullptr},
+    {"not found",
+     "doc.info",
+     "Beta",
+     false,
+     {"s", "absent-word", RET},
+     "-----Info: (doc.info)Beta,",
+     "Search failed.",
+     0,
+     0,
+     nullptr},
+    {"bad pattern",
+     "doc.info",
+     "Beta",
+     false,
+     {"s", "needle(", RET},
+     "-----Info: (doc.info)Beta,",
+     nullptr,
+     0,
+     0,
+     "regexp error: "},
+    {"no previous search",
+     "doc.info",
+     "Top",
+     false,
+     {"}"},
+     "-----Info: (doc.info)Top,",
+     "No previous search string",
+     0,
+     0,
+     nullptr},
+    {"next and previous",
+     "doc.info",
+     "Top",
+     false,
+     {"s", "needle", RET, "}", "}", "{"},
+     "-----Info: (doc.info)Beta,",
+     "",
+     3,
+     4,
+     nullptr},
+    {"aborted prompt",
+     "doc.info",
+     "Top",
+     false,
+     {"s", "need", C_g, C_g},
+     "-----Info: (doc.info)Top,",
+     "Quit",
+     0,
+     0,
+     nullptr},
+    // The direction is recorded before the prompt: after an aborted first
+    // search, search-next has a direction but no string yet.
+    {"next after aborted prompt",
+     "doc.info",
+     "Top",
+     false,
+     {"s", C_g, "}"},
+     "-----Info: (doc.info)Top,",
+     "Search string too short",
+     0,
+     0,
+     nullptr},
+    {"wrap forward",
+     "doc.info",
+     "Gamma",
+     false,
+     {"s", "wrapword", RET},
+     "-----Info: (doc.info)Top,",
+     "Search continued from the beginning of the document.",
+     9,
+     0,
+     nullptr},
+    {"wrap backward",
+     "doc.info",
+     "Top",
+     true,
+     {"?", "needle", RET},
+     "-----Info: (doc.info)Gamma,",
+     "Search continued from the end of the document.",
+     3,
+     4,
+     nullptr},
+    {"node name",
+     "doc.info",
+     "Gamma",
+     false,
+     {"s", "quokka", RET},
+     "-----Info: (doc.info)Quokka Notes,",
+     "",
+     0,
+     23,
+     nullptr},
+    {"split document",
+     "split.info",
+     "Top",
+     false,
+     {"s", "subneedle", RET},
+     "-----Info: (split.info)Three,",
+     "",
+     2,
+     16,
+     "Searching subfile split.info-2 ..."},
+    {"count",
+     "doc.info",
+     "Top",
+     false,
+     {"3", "s", "needle", RET},
+     "-----Info: (doc.info)Gamma,",
+     "",
+     3,
+     4,
+     nullptr},
+    // Incremental search.
+    {"isearch prompt",
+     "doc.info",
+     "Top",
+     false,
+     {C_s},
+     "-----Info: (doc.info)Top,",
+     "Regexp I-search:",
+     0,
+     0,
+     nullptr},
+    {"isearch typed",
+     "doc.info",
+     "Top",
+     false,
+     {C_s, "n", "e", "e"},
+     "-----Info: (doc.info)Alpha,",
+     "Regexp I-search: nee",
+     3,
+     7,
+     nullptr},
+    {"isearch taken back",
+     "doc.info",
+     "Top",
+     false,
+     {C_s, "n", "e", "e", DEL},
+     "-----Info: (doc.info)Alpha,",
+     "Regexp I-search: ne",
+     3,
+     6,
+     nullptr},
+    {"isearch failing",
+     "doc.info",
+     "Top",
+     false,
+     {C_s, "needle", "x", "y"},
+     "-----Info: (doc.info)Alpha,",
+     "Failing Regexp I-search: needlexy",
+     3,
+     10,
+     nullptr},
+    {"isearch failing taken back",
+     "doc.info",
+     "Top",
+     false,
+     {C_s, "needle", "x", "y", DEL},
+     "-----Info: (doc.info)Alpha,",
+     "Failing Regexp I-search: needlex",
+     3,
+     10,
+     nullptr},
+    {"isearch abort while failing",
+     "doc.info",
+     "Top",
+     false,
+     {C_s, "needle", "x", "y", C_g},
+     "-----Info: (doc.info)Alpha,",
+     "Regexp I-search: needle",
+     3,
+     10,
+     nullptr},
+    {"isearch abort",
+     "doc.info",
+     "Top",
+     false,
+     {C_s, "needle", C_g},
+     "-----Info: (doc.info)Top,",
+     "Quit",
+     0,
+     0,
+     nullptr},
+    {"isearch abort twice",
+     "doc.info",
+     "Top",
+     false,
+     {C_s, "needle", "x", C_g, C_g},
+     "-----Info: (doc.info)Top,",
+     "Quit",
+     0,
+     0,
+     nullptr},
+    {"isearch ended",
+     "doc.info",
+     "Top",
+     false,
+     {C_s, "needle", RET},
+     "-----Info: (doc.info)Alpha,",
+     "",
+     3,
+     10,
+     nullptr},
+    {"isearch repeat",
+     "doc.info",
+     "Top",
+     false,
+     {C_s, "needle", C_s},
+     "-----Info: (doc.info)Beta,",
+     "Regexp I-search: needle",
+     3,
+     10,
+     nullptr},
+    {"isearch backward",
+     "doc.info",
+     "Gamma",
+     false,
+     {C_r, "needle"},
+     "-----Info: (doc.info)Beta,",
+     "Regexp I-search backward: needle",
+     3,
+     4,
+     nullptr},
+    {"isearch reuses last string",
+     "doc.info",
+     "Top",
+     false,
+     {C_s, "needle", RET, "t", C_s, C_s},
+     "-----Info: (doc.info)Alpha,",
+     "Regexp I-search: needle",
+     3,
+     10,
+     nullptr},
+    // C-a ends the search and moves to the beginning of the line.
+    {"isearch ended by a command",
+     "doc.info",
+     "Top",
+     false,
+     {C_s, "needle", "\x01"},
+     "-----Info: (doc.info)Alpha,",
+     "",
+     3,
+     0,
+     nullptr},
+    {"isearch ended by ESC",
+     "doc.info",
+     "Top",
+     false,
+     {C_s, "needle", ESC},
+     "-----Info: (doc.info)Alpha,",
+     "",
+     3,
+     10,
+     nullptr},
+};
+
+void PrintTo(const search_case &c, std::ostream *os) {
+  *os << c.name;
+}
+
+class search_screens : public ::testing::TestWithParam<search_case> {};
+
+TEST_P(search_screens, shows) {
+  const search_case &c = GetParam();
+  temp_folder home;
+  pty_session pty;
+  ASSERT_TRUE(start_reader(pty, home, fixtures + c.file, c.node, c.vi_keys));
+  send_keys(pty, c.keys);
+  pty.wait_quiet(400);
+  screen_state s = pty.screen();
+  ASSERT_EQ(s.lines.size(), 12u);
+  EXPECT_EQ(s.lines[10].rfind(c.mode_line, 0), 0u) << format_screen(s);
+  if (c.echo_area) {
+    EXPECT_EQ(s.lines[11], c.echo_area) << format_screen(s);
+  }
+  if (c.cursor_row >= 0) {
+    EXPECT_EQ(s.cursor_row, c.cursor_row) << format_screen(s);
+    EXPECT_EQ(s.cursor_col, c.cursor_col) << format_screen(s);
+  }
+  if (c.output_has) {
+    EXPECT_NE(pty.output().find(c.output_has), std::string::npos) << format_screen(s);
+  }
+  // A full redraw shows the same screen.
+  if (c.echo_area && std::string(c.echo_area).find("search") == std::string::npos &&
+      std::string(c.echo_area).find("I-search") == std::string::npos) {
+    pty.send(C_l);
+    pty.wait_quiet(300);
+    screen_state again = pty.screen();
+    for (int row = 0; row < 11; row++)
+      EXPECT_EQ(again.lines[static_cast<size_t>(row)], s.lines[static_cast<size_t>(row)])
+          << format_screen(again);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(keys, search_screens, ::testing::ValuesIn(search_cases),
+                         [](const ::testing::TestParamInfo<search_case> &info) {
+                           std::string name = info.param.name;
+                           for (char &ch : name)
+                             if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                           return name;
+                         });
+
+} // namespace
