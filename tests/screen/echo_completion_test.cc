@@ -1,0 +1,184 @@
+// Completing questions on a real terminal (the menu-item command): the
+// common prefix, the "*Completions*" window that comes and goes, the small
+// window that lends itself to the list, and refused answers.
+#include "tests/screen/screen_harness.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+using screen_test::format_screen;
+using screen_test::pty_options;
+using screen_test::pty_session;
+using screen_test::screen_matches;
+using screen_test::screen_state;
+
+const std::string fixture = std::string(FIXTURES_DIR) + "/echo/echo.info";
+
+class temp_folder {
+public:
+  temp_folder() {
+    char name[] = "/tmp/echo-completion-test-XXXXXX";
+    if (mkdtemp(name)) path_ = name;
+  }
+  ~temp_folder() {
+    if (!path_.empty()) {
+      std::string command = "rm -rf '" + path_ + "'";
+      int ignored = std::system(command.c_str());
+      (void)ignored;
+    }
+  }
+  const std::string &path() const { return path_; }
+
+private:
+  std::string path_;
+};
+
+pty_options reader_options(const temp_folder &home, int rows, int cols = 60) {
+  pty_options options;
+  options.rows = rows;
+  options.cols = cols;
+  options.environment = {"TERM=xterm", "LC_ALL=C", "HOME=" + home.path(),
+                         "INFO_MAN_COMMAND=/nonexistent/man"};
+  options.working_directory = home.path();
+  options.setup_modes = [](struct termios &modes) {
+    modes.c_lflag |= ICANON | ECHO | ISIG;
+    modes.c_cc[VINTR] = 3;
+    modes.c_cc[VSUSP] = 26;
+  };
+  return options;
+}
+
+auto last_row_is(const std::string &text) {
+  return [text](const screen_state &s) { return !s.lines.empty() && s.lines.back() == text; };
+}
+
+auto last_row_starts(const std::string &text) {
+  return [text](const screen_state &s) {
+    return !s.lines.empty() && s.lines.back().compare(0, text.size(), text) == 0;
+  };
+}
+
+bool has_row(const screen_state &s, const std::string &text) {
+  for (const auto &line : s.lines)
+    if (line == text) return true;
+  return false;
+}
+
+bool has_row_starting(const screen_state &s, const std::string &text) {
+  for (const auto &line : s.lines)
+    if (line.compare(0, text.size(), text) == 0) return true;
+  return false;
+}
+
+class echo_completion : public ::testing::Test {
+protected:
+  void start(int rows) {
+    ASSERT_TRUE(pty.start({NODEVIEW_BIN, "-f", fixture}, reader_options(home, rows)));
+    ASSERT_TRUE(pty.wait_for([](const screen_state &s) {
+      return has_row_starting(s, "-----Info: (echo.info)Top");
+    })) << format_screen(pty.screen());
+    pty.wait_quiet();
+  }
+  // Sends keys and waits until the screen is quiet again.
+  void keys(const std::string &k) {
+    pty.send(k);
+    pty.wait_quiet(300);
+  }
+  // Starts a question with the command's key; returns the prompt as shown,
+  // with the blank that ends it (the harness drops trailing blanks).
+  std::string ask(const std::string &key) {
+    std::string before = pty.screen().lines.back();
+    pty.send(key);
+    pty.wait_for([&](const screen_state &s) { return s.lines.back() != before; });
+    pty.wait_quiet();
+    return pty.screen().lines.back() + " ";
+  }
+  void quit() {
+    pty.send("\x07\x07q");
+    EXPECT_EQ(pty.wait_exit(), 0);
+  }
+
+  temp_folder home;
+  pty_session pty;
+};
+
+TEST_F(echo_completion, completion_lists_in_a_window_of_its_own_that_goes_at_the_end) {
+  start(12);
+  keys("m");
+  ASSERT_TRUE(pty.wait_for(last_row_starts("Menu item"))) << format_screen(pty.screen());
+  // The harness drops the blank that ends the prompt.
+  std::string prompt = pty.screen().lines.back() + " ";
+  keys("alp\t");
+  EXPECT_EQ(pty.screen().lines.back(), prompt + "Alpha");
+  keys("\t");
+  screen_state listed = pty.screen();
+  EXPECT_TRUE(has_row(listed, "3 completions:")) << format_screen(listed);
+  EXPECT_TRUE(has_row(listed, "Alpha one    Alpha two    Alphabet")) << format_screen(listed);
+  EXPECT_TRUE(has_row_starting(listed, "-----Info: *Completions*")) << format_screen(listed);
+  // The node stays above the list.
+  EXPECT_TRUE(has_row_starting(listed, "-----Info: (echo.info)Top")) << format_screen(listed);
+  EXPECT_EQ(listed.cursor_row, 11);
+  // SPC right after the list goes on where a label has a space.
+  keys(" ");
+  EXPECT_EQ(pty.screen().lines.back(), prompt + "Alpha");
+  EXPECT_EQ(pty.screen().cursor_col, static_cast<int>(prompt.size()) + 6);
+  // A full redraw shows the same screen.
+  screen_state spaced = pty.screen();
+  keys("\x0c");
+  EXPECT_TRUE(screen_matches(pty.screen(), format_screen(spaced)));
+  // t leaves one match, which is accepted.
+  keys("t\r");
+  screen_state chosen = pty.screen();
+  EXPECT_TRUE(has_row_starting(chosen, "-----Info: (echo.info)Alpha two")) << format_screen(chosen);
+  EXPECT_FALSE(has_row_starting(chosen, "-----Info: *Completions*")) << format_screen(chosen);
+  EXPECT_FALSE(has_row(chosen, "3 completions:")) << format_screen(chosen);
+  pty.send("q");
+  EXPECT_EQ(pty.wait_exit(), 0);
+}
+
+TEST_F(echo_completion, a_small_window_shows_the_list_until_the_question_ends) {
+  start(7); // one window of 5 lines: too small to split
+  keys("m");
+  ASSERT_TRUE(pty.wait_for(last_row_starts("Menu item"))) << format_screen(pty.screen());
+  keys("alp\t\t");
+  screen_state listed = pty.screen();
+  EXPECT_TRUE(has_row(listed, "3 completions:")) << format_screen(listed);
+  EXPECT_TRUE(has_row_starting(listed, "-----Info: *Completions*")) << format_screen(listed);
+  EXPECT_FALSE(has_row_starting(listed, "-----Info: (echo.info)Top")) << format_screen(listed);
+  // C-g on the typed text gives the window its node back; the question goes on.
+  keys("\x07");
+  screen_state back = pty.screen();
+  EXPECT_TRUE(has_row_starting(back, "-----Info: (echo.info)Top")) << format_screen(back);
+  EXPECT_TRUE(last_row_starts("Menu item")(back)) << format_screen(back);
+  keys("\x07");
+  EXPECT_TRUE(pty.wait_for(last_row_is("Quit"))) << format_screen(pty.screen());
+  pty.send("q");
+  EXPECT_EQ(pty.wait_exit(), 0);
+}
+
+TEST_F(echo_completion, a_refused_answer_shows_a_note_and_the_question_goes_on) {
+  start(10);
+  keys("m");
+  ASSERT_TRUE(pty.wait_for(last_row_starts("Menu item"))) << format_screen(pty.screen());
+  std::string prompt = pty.screen().lines.back() + " ";
+  keys("zz\r");
+  EXPECT_TRUE(pty.wait_for(last_row_is(prompt + "zz [No completions]"), 1500))
+      << format_screen(pty.screen());
+  keys("\x01\x0b"
+       "beta\r");
+  EXPECT_TRUE(pty.wait_for([](const screen_state &s) {
+    return has_row_starting(s, "-----Info: (echo.info)Beta");
+  })) << format_screen(pty.screen());
+  pty.send("q");
+  EXPECT_EQ(pty.wait_exit(), 0);
+}
+
+} // namespace
