@@ -58,11 +58,58 @@ long map_offset(const window *win, long column) {
   return win->line_map.offsets[static_cast<size_t>(column)];
 }
 
+// Point's screen line. Motion that steps from line to line keeps the line
+// map on point's line, so the map says which line that is; looking it up
+// from the top line instead would cost the distance to it at every step,
+// which on a node of many screen lines makes word motion quadratic.
+long point_line(window *win) {
+  const line_map &map = win->line_map;
+  long count = win->line_start_count;
+  if (map.node == win->node && map.used > 0 && static_cast<long>(map.line_index) < count) {
+    long line = static_cast<long>(map.line_index);
+    long next = line + 1 < count ? line_offset(win, line + 1) : LONG_MAX;
+    if (line_offset(win, line) <= win->point && win->point < next) return line;
+  }
+  return window_line_of_point(win);
+}
+
+// Builds the line map of point's line unless it is already that line's.
+void ensure_line_map(window *win) {
+  long line = point_line(win);
+  const line_map &map = win->line_map;
+  if (map.node == win->node && map.used > 0 && static_cast<long>(map.line_index) == line) return;
+  line_map_init(&win->line_map, win->node, static_cast<size_t>(line));
+  if (win->node) window_scan_line(win, static_cast<int>(line), 0, add_line_map, win);
+}
+
+// Point to the start of screen line LINE, with that line's map.
+void load_line(window *win, long line) {
+  win->point = line_offset(win, line);
+  line_map_init(&win->line_map, win->node, static_cast<size_t>(line));
+  window_scan_line(win, static_cast<int>(line), 0, add_line_map, win);
+}
+
+// The first column showing the character at OFFSET on point's line (the last
+// column whose offset is not past it, moved back to its character's first
+// column), with that character's start in *start; 0 when the line has no
+// columns or the offset lies before them.
+long column_of(window *win, long offset, long *start) {
+  ensure_line_map(win);
+  if (map_used(win) == 0 || offset < map_offset(win, 0)) return 0;
+  long c = 0;
+  while (c + 1 < map_used(win) && map_offset(win, c + 1) <= offset)
+    c++;
+  while (c > 0 && map_offset(win, c - 1) == map_offset(win, c))
+    c--;
+  if (start) *start = map_offset(win, c);
+  return c;
+}
+
 // The offset just after line-map column COLUMN of point's line: the next
 // column's, or the start of the next screen line (the node's end on the last).
 long offset_after_column(window *win, long column) {
   if (column + 1 < map_used(win)) return map_offset(win, column + 1);
-  long line = window_line_of_point(win);
+  long line = point_line(win);
   if (line + 1 < win->line_start_count) return line_offset(win, line + 1);
   return node_length(win);
 }
@@ -114,26 +161,24 @@ void internal_next_line(window *win, int count, int key) {
 }
 
 int point_next_line(window *win) {
-  long line = window_line_of_point(win);
+  long line = point_line(win);
   if (line + 1 >= win->line_start_count) return 1;
-  win->point = line_offset(win, line + 1);
-  window_compute_line_map(win);
+  load_line(win, line + 1);
   return 0;
 }
 
 int point_prev_line(window *win) {
-  long line = window_line_of_point(win);
+  long line = point_line(win);
   if (line <= 0 || win->line_start_count <= 0) return 1;
-  win->point = line_offset(win, line - 1);
-  window_compute_line_map(win);
+  load_line(win, line - 1);
   return 0;
 }
 
 int point_forward_char(window *win) {
-  window_compute_line_map(win);
+  ensure_line_map(win);
   long column = map_used(win);
   if (map_used(win) > 0) {
-    column = window_point_to_column(win, win->point, nullptr);
+    column = column_of(win, win->point, nullptr);
     // Past every column of point's character (a tab or "^A" has several).
     long here = map_offset(win, column);
     while (column < map_used(win) && map_offset(win, column) == here)
@@ -149,11 +194,11 @@ int point_forward_char(window *win) {
 }
 
 int point_backward_char(window *win) {
-  window_compute_line_map(win);
+  ensure_line_map(win);
   long column = -1;
   if (map_used(win) > 0) {
     long start = win->point;
-    column = window_point_to_column(win, win->point, &start);
+    column = column_of(win, win->point, &start);
     if (win->point < map_offset(win, 0)) start = map_offset(win, 0);
     while (column >= 0 && map_offset(win, column) == start)
       column--;
@@ -195,8 +240,7 @@ int point_skip_ws_backward(window *win, long *column) {
 }
 
 int point_forward_word(window *win) {
-  window_compute_line_map(win);
-  long c = window_point_to_column(win, win->point, &win->point);
+  long c = column_of(win, win->point, &win->point);
   if (point_skip_ws_forward(win, &c)) return 1;
   // The word, on into the next screen line when it is wrapped there.
   for (;;) {
@@ -212,8 +256,7 @@ int point_forward_word(window *win) {
 }
 
 int point_backward_word(window *win) {
-  window_compute_line_map(win);
-  long c = window_point_to_column(win, win->point, &win->point);
+  long c = column_of(win, win->point, &win->point);
   for (;;) {
     if (c <= 0) {
       if (point_prev_line(win)) return 1;
@@ -296,10 +339,11 @@ void info_beginning_of_line(window *win, int, int) {
   long remembered = win->point;
   long start = 0;
   for (;;) {
-    window_compute_line_map(win);
-    start = map_used(win) > 0 ? map_offset(win, 0) : line_offset(win, window_line_of_point(win));
+    ensure_line_map(win);
+    long line = point_line(win);
+    start = map_used(win) > 0 ? map_offset(win, 0) : line_offset(win, line);
     // A wrapped continuation line belongs to the logical line above it.
-    if (start == 0 || _looking_at_newline(win, start - 1) || window_line_of_point(win) == 0) break;
+    if (start == 0 || _looking_at_newline(win, start - 1) || line == 0) break;
     if (point_prev_line(win)) break;
   }
   if (start != remembered) {

@@ -310,6 +310,31 @@ TEST_F(motion_test, a_wrapped_word_is_one_word) {
   EXPECT_EQ(win->point, at("wrappedword"));
 }
 
+TEST_F(motion_test, motion_over_a_line_of_many_screen_lines) {
+  // One logical line of 4000 screen lines at 20 columns: a word, a space, a
+  // second word.
+  const std::string first(19 * 3000, 'x'), second(19 * 1000, 'y');
+  start_text("a " + first + " " + second + "\nz\n", 20);
+  ASSERT_GT(win->line_start_count, 4000);
+  win->point = 2;
+  run(info_forward_word);
+  EXPECT_EQ(win->point, at("y"));
+  run(info_backward_word);
+  EXPECT_EQ(win->point, 2);
+  run(info_forward_word, 2, true);
+  EXPECT_EQ(win->point, at("z"));
+  run(info_backward_char);
+  run(info_beginning_of_line);
+  EXPECT_EQ(win->point, 0);
+  run(info_forward_char, 19 * 2000, true);
+  EXPECT_EQ(win->point, 19 * 2000);
+  EXPECT_EQ(column(), 0);
+  run(info_backward_char, 19 * 2000, true);
+  EXPECT_EQ(win->point, 0);
+  run(info_end_of_line);
+  EXPECT_EQ(win->point, at("\nz"));
+}
+
 TEST_F(motion_test, forward_word_after_the_last_word) {
   cursor_movement_scrolls_p = 0;
   start_text("end word\n\n  \n\n");
