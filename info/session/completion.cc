@@ -104,7 +104,7 @@ std::optional<std::string> info_read_maybe_completing(window *win, const char *p
 
 std::optional<std::string> info_read_completing_internal(window *win, const char *prompt,
                                                          const reference_list *items, int force) {
-  echo_area_install_read_hooks();
+  echo_area_begin_read();
   if (echo_area_is_active) push_echo_area();
   echo_area_must_complete_p = force;
   initialize_input_line(prompt);

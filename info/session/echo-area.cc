@@ -202,9 +202,11 @@ void end_read() {
 
 } // namespace
 
-void echo_area_install_read_hooks() {
+void echo_area_begin_read() {
   window_deleted_hook = window_deleted_during_read;
   input_line_node.text = input_line;
+  ea_last_executed_command = nullptr;
+  echo_area_last_command_was_kill = 0;
 }
 
 void echo_area_finish_read() {
@@ -215,7 +217,7 @@ void echo_area_finish_read() {
 // Reading a line.
 
 std::optional<std::string> info_read_in_echo_area(window *win, const char *prompt) {
-  echo_area_install_read_hooks();
+  echo_area_begin_read();
   if (echo_area_is_active) push_echo_area();
   initialize_input_line(prompt);
   echo_area_initialize_node();

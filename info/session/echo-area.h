@@ -72,10 +72,11 @@ struct echo_area_state {
 };
 extern std::vector<std::unique_ptr<echo_area_state>> pushed_echo_areas;
 
-// Shared with the completing reads: the hooks a read relies on (installed at
-// the start of every read), and the end of a read (the calling window active
-// again and given back what the completion list took).
-void echo_area_install_read_hooks();
+// Shared with the completing reads: the start of every read (the hooks a
+// read relies on; no yank or kill pending, also in a nested read), and the
+// end of a read (the calling window active again and given back what the
+// completion list took).
+void echo_area_begin_read();
 void echo_area_finish_read();
 
 // Reads a line in the echo area: the typed text (empty when nothing was

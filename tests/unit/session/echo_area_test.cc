@@ -318,6 +318,27 @@ TEST_F(echo_area, a_nested_read_gives_the_outer_read_back_as_it_was) {
   EXPECT_TRUE(pushed_echo_areas.empty());
 }
 
+// The outer read's last command was a kill and then a yank: the inner read
+// neither continues that kill nor pops that yank.
+TEST_F(echo_area, a_nested_read_starts_with_nothing_pending) {
+  std::optional<std::string> inner;
+  action = [&] { inner = info_read_in_echo_area(active_window, "Inner: "); };
+  std::string action_key(1, key_action);
+  EXPECT_EQ(read(keys({"ab", C_a, C_k, C_y, action_key, M_y, "x", C_a, C_k, RET, RET})), "ab");
+  ASSERT_TRUE(inner);
+  EXPECT_EQ(*inner, "");
+  EXPECT_EQ(kill_ring_index, 2);
+  EXPECT_EQ(kill_ring[0], "ab");
+  EXPECT_EQ(kill_ring[1], "x");
+
+  // A kill right before the inner read: the inner read's first kill is an
+  // entry of its own.
+  EXPECT_EQ(read(keys({"cd", C_a, C_k, action_key, C_k, RET, RET})), "");
+  EXPECT_EQ(kill_ring_index, 4);
+  EXPECT_EQ(kill_ring[2], "cd");
+  EXPECT_EQ(kill_ring[3], "");
+}
+
 TEST_F(echo_area, a_nested_read_that_is_aborted_leaves_the_outer_going) {
   std::optional<std::string> inner = "unset";
   action = [&] { inner = info_read_in_echo_area(active_window, "Inner: "); };

@@ -74,7 +74,8 @@ inline command probe_command{run_probe, "test-probe", nullptr, ""};
 inline bool reading = false;
 inline void fail_if_reading() {
   if (reading) {
-    std::fputs("echo test: the key script ended inside a read\n", stderr);
+    const ::testing::TestInfo *test = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::fprintf(stderr, "%s: the key script ended inside a read\n", test ? test->name() : "?");
     _exit(3);
   }
 }
