@@ -71,6 +71,18 @@ std::unique_ptr<node> file_or_manpage_node(const char *name) {
   return n;
 }
 
+// Shows N in the window and records it in the history. A history whose
+// current entry already shows the same text at the same place keeps its own
+// record and adds none; the window then shows that record, which outlives N.
+void show_node(window *win, std::shared_ptr<node> n) {
+  const node *shown = n.get();
+  info_set_node_of_window(1, win, std::move(n));
+  if (win->node != shown || window_shared_node(win)) return;
+  window_history *record = get_info_window_of_window(win);
+  if (record && record->nodes_index > 0)
+    win->node = record->nodes[static_cast<size_t>(record->current)].get();
+}
+
 } // namespace
 
 std::string node_printed_rep(const node *n) {
@@ -181,7 +193,7 @@ void info_select_reference(window *win, const reference *entry) {
       info_error(msg_cant_find_node, name.c_str());
     return;
   }
-  info_set_node_of_window(1, win, std::shared_ptr<node>(std::move(found)));
+  show_node(win, std::move(found));
 }
 
 void info_parse_and_select(const char *line, window *win) {
@@ -209,7 +221,7 @@ void info_handle_pointer(const char *label, window *win) {
     return;
   }
   set_remembered_pagetop_and_point(win);
-  info_set_node_of_window(1, win, std::shared_ptr<node>(std::move(found)));
+  show_node(win, std::move(found));
 }
 
 void info_next_node(window *win, int, int) {
@@ -255,7 +267,7 @@ void select_numbered_node(window *win, int count) {
     info_error("%s", _("This window has no additional nodes"));
     return;
   }
-  info_set_node_of_window(1, win, std::shared_ptr<node>(std::move(found)));
+  show_node(win, std::move(found));
 }
 
 } // namespace
@@ -340,7 +352,7 @@ void info_intuit_options_node(window *win, std::shared_ptr<node> n, const char *
     if (seen) break;
     n = std::move(next);
   }
-  if (n) info_set_node_of_window(1, win, std::move(n));
+  if (n) show_node(win, std::move(n));
   if (!info_error_was_printed) window_clear_echo_area();
 }
 
@@ -522,7 +534,7 @@ void info_menu_sequence(window *win, int, int) {
       shown_error_node = std::move(error_node);
       return;
     }
-    if (reached) info_set_node_of_window(1, win, std::shared_ptr<node>(std::move(reached)));
+    if (reached) show_node(win, std::move(reached));
   }
   if (!info_error_was_printed) window_clear_echo_area();
 }
@@ -572,7 +584,7 @@ void info_view_file(window *win, int, int) {
     // The whole file as one node.
     std::unique_ptr<node> found = info_get_node(answer->c_str(), "*", parse_node_default);
     if (found)
-      info_set_node_of_window(1, win, std::shared_ptr<node>(std::move(found)));
+      show_node(win, std::move(found));
     else if (info_recent_file_error)
       info_error("%s", info_recent_file_error->c_str());
     else
