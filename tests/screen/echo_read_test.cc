@@ -185,4 +185,26 @@ TEST_F(echo_read, an_undefined_key_is_named_in_a_note) {
   quit();
 }
 
+// Prompt and text wider than the screen: the echo area shows the screen
+// line that holds point, and the cursor stays in the echo area.
+TEST_F(echo_read, a_line_wider_than_the_screen_shows_the_part_with_point) {
+  start(10);
+  std::string prompt = ask("s");
+  std::string text;
+  for (int i = 0; i < 7; i++)
+    text += "word" + std::to_string(i) + "-xyz";
+  keys(text);
+  screen_state at_end = pty.screen();
+  EXPECT_EQ(at_end.cursor_row, 9) << format_screen(at_end);
+  EXPECT_NE(at_end.lines.back().find("word6-xyz"), std::string::npos) << format_screen(at_end);
+  EXPECT_EQ(at_end.lines.back().find(prompt), std::string::npos) << format_screen(at_end);
+  // Back at the start: the prompt is shown again.
+  keys("\x01");
+  screen_state at_start = pty.screen();
+  EXPECT_EQ(at_start.lines.back().compare(0, prompt.size(), prompt), 0) << format_screen(at_start);
+  EXPECT_EQ(at_start.cursor_row, 9);
+  EXPECT_EQ(at_start.cursor_col, static_cast<int>(prompt.size()));
+  quit();
+}
+
 } // namespace
