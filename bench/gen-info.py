@@ -1,15 +1,17 @@
 #!/usr/bin/env python3
 """Writes a large generated Info document for the benchmarks.
 
-gen-info.py OUT_BASE NODES [--split BYTES]
+gen-info.py OUT_BASE NODES [--split BYTES] [--gzip]
 
 Nodes form a tree of menus several levels deep below Top, every node has a
 Next/Prev/Up header, the last node is an index whose entries point back into
 the document, and a tag table ends the file.  With --split the text is cut
 into subfiles OUT_BASE-1, OUT_BASE-2, ... of about BYTES each, and OUT_BASE
-holds the indirect table and the tag table.
+holds the indirect table and the tag table.  With --gzip every file written
+is also written compressed, as NAME.gz.
 """
-import sys
+import argparse
+import gzip
 
 FANOUT = 10
 WORDS = ("alpha beta gamma delta epsilon zeta eta theta iota kappa lambda mu "
@@ -30,9 +32,22 @@ def paragraph(i):
 
 
 def main():
-    base = sys.argv[1]
-    count = int(sys.argv[2])
-    split = int(sys.argv[4]) if len(sys.argv) > 4 and sys.argv[3] == "--split" else 0
+    ap = argparse.ArgumentParser(description="Writes a large generated Info document.")
+    ap.add_argument("base")
+    ap.add_argument("nodes", type=int)
+    ap.add_argument("--split", type=int, default=0, metavar="BYTES")
+    ap.add_argument("--gzip", action="store_true")
+    args = ap.parse_args()
+    base, count, split = args.base, max(args.nodes, 2), args.split
+
+    def write(path, text):
+        data = text.encode()
+        with open(path, "wb") as f:
+            f.write(data)
+        if args.gzip:
+            with gzip.open(path + ".gz", "wb", compresslevel=6) as f:
+                f.write(data)
+
     fname = base.rsplit("/", 1)[-1]
     names = ["Top"] + ["Node %d" % i for i in range(1, count - 1)] + ["Concept Index"]
     children = {i: [] for i in range(count)}
@@ -81,7 +96,7 @@ def main():
         out = "".join(parts) + "\x1f\nTag Table:\n"
         out += "".join("Node: %s\x7f%d\n" % t for t in tags)
         out += "\x1f\nEnd Tag Table\n"
-        open(base, "w").write(out)
+        write(base, out)
         return
     # Split: subfile offsets count as if the subfiles followed each other.
     plen = len(preamble.encode())
@@ -97,13 +112,13 @@ def main():
     subfiles.append(("".join(cur), total))
     indirect = ""
     for k, (text, start) in enumerate(subfiles, 1):
-        open("%s-%d" % (base, k), "w").write(text)
+        write("%s-%d" % (base, k), text)
         indirect += "%s-%d: %d\n" % (fname, k, start + plen)
     main_text = preamble + "\x1f\nIndirect:\n" + indirect
     main_text += "\x1f\nTag Table:\n(Indirect)\n"
     main_text += "".join("Node: %s\x7f%d\n" % t for t in tags)
     main_text += "\x1f\nEnd Tag Table\n"
-    open(base, "w").write(main_text)
+    write(base, main_text)
 
 
 if __name__ == "__main__":
