@@ -516,12 +516,6 @@ TEST_F(walk_test, menus_in_a_circle_end_a_counted_walk) {
   EXPECT_NE(backward_move_node_structure(win, scroll_behaviour_continuous), 0);
   EXPECT_EQ(last_message(), "No more nodes within this document.");
   EXPECT_EQ(win->node->name, "Loop1");
-
-  // A node whose Next is itself.
-  show(cycle_file, "Self");
-  run(info_global_next_node, 5, true);
-  EXPECT_EQ(last_message(), "No more nodes within this document.");
-  EXPECT_EQ(history()->nodes_index, 1);
 }
 
 TEST_F(walk_test, counted_walks_with_scroll_last_node_top_go_round_once) {
@@ -587,6 +581,16 @@ TEST_F(walk_test, last_node_p) {
     ASSERT_NE(n, nullptr) << c.name;
     EXPECT_EQ(last_node_p(n.get()), c.last) << c.file << " " << c.name;
   }
+}
+
+// Kept last: it shows a node again at the same position, which the window
+// history does not record again.
+TEST_F(walk_test, a_next_pointer_to_the_node_itself_ends_a_counted_walk) {
+  show(cycle_file, "Self");
+  run(info_global_next_node, 5, true);
+  EXPECT_EQ(last_message(), "No more nodes within this document.");
+  EXPECT_EQ(win->node->name, "Self");
+  EXPECT_EQ(history()->nodes_index, 1);
 }
 
 } // namespace
