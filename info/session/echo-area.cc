@@ -27,7 +27,7 @@ namespace {
 
 node make_input_line_node() {
   node n;
-  n.text = nullptr; // set at the first read (the array's address is not a constant here)
+  n.text = input_line;
   n.length = input_line_size - 1;
   n.flags = flag_internal;
   return n;
@@ -204,7 +204,6 @@ void end_read() {
 
 void echo_area_begin_read() {
   window_deleted_hook = window_deleted_during_read;
-  input_line_node.text = input_line;
   ea_last_executed_command = nullptr;
   echo_area_last_command_was_kill = 0;
 }
@@ -232,7 +231,6 @@ std::optional<std::string> info_read_in_echo_area(window *win, const char *promp
 }
 
 void initialize_input_line(const char *prompt) {
-  input_line_node.text = input_line;
   input_line_prompt = prompt;
   size_t length = prompt ? std::strlen(prompt) : 0;
   // A prompt always leaves room for one byte of input.
@@ -242,7 +240,6 @@ void initialize_input_line(const char *prompt) {
 }
 
 void echo_area_initialize_node() {
-  input_line_node.text = input_line;
   blank_after_end();
   input_line[input_line_end] = '\n';
   if (the_echo_area) window_set_node_of_window(the_echo_area, &input_line_node);
