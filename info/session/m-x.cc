@@ -67,6 +67,9 @@ std::optional<std::string> read_function_name(const char *prompt, window *win) {
 }
 
 void info_execute_command(window *win, int count, int key) {
+  // The read runs the command loop, which starts a fresh argument for every
+  // key; the command run by name still learns whether one was typed.
+  int explicit_arg = info_explicit_arg;
   std::string keys = where_is(info_keymap, named_function("execute-command"));
   std::string prompt = !info_explicit_arg && count == 1
                            ? format_prompt("%s ", keys.c_str())
@@ -83,6 +86,7 @@ void info_execute_command(window *win, int count, int key) {
   }
   command *cmd = named_function(name->c_str());
   if (!cmd || !cmd->function) return;
+  info_explicit_arg = explicit_arg;
   cmd->function(active_window, count, 0);
 }
 

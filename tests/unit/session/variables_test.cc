@@ -95,6 +95,19 @@ TEST_F(by_name, execute_command_runs_a_command_with_the_count) {
   EXPECT_EQ(errors, "");
 }
 
+TEST_F(by_name, a_command_run_by_name_learns_that_an_argument_was_typed) {
+  // C-u 1 M-x set-variable: the default is the argument, not the value.
+  window_scroll_step = 7;
+  info_explicit_arg = 1;
+  run(info_execute_command, "set-variable\rscroll-step\r\r", 1);
+  EXPECT_EQ(window_scroll_step, 1);
+  info_explicit_arg = 0;
+  window_scroll_step = 7;
+  run(info_execute_command, "set-variable\rscroll-step\r\r", 1);
+  EXPECT_EQ(window_scroll_step, 7);
+  window_scroll_step = 1;
+}
+
 TEST_F(by_name, execute_command_refuses_echo_area_commands_in_a_window) {
   run(info_execute_command, "echo-area-rubout\r");
   EXPECT_EQ(errors, "Cannot execute an `echo-area' command here.\n");

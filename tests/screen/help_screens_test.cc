@@ -1,0 +1,448 @@
+// Help and key documentation, commands by name, the screen height and the
+// user variables in a pseudo-terminal: the help window on short and tall
+// screens, describe-key and where-is with the default and the vi-like keys,
+// execute-command with completion and a count, set-screen-height,
+// set-variable and describe-variable, and the user key file read at start.
+
+#include "tests/screen/screen_harness.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace std::string_literals;
+using screen_test::format_screen;
+using screen_test::pty_options;
+using screen_test::pty_session;
+using screen_test::screen_matches;
+using screen_test::screen_state;
+
+const std::string fixture = std::string(FIXTURES_DIR) + "/session/session.info";
+
+// A fresh folder for HOME and the working directory of one run.
+class temp_folder {
+public:
+  temp_folder() {
+    char name[] = "/tmp/help-test-XXXXXX";
+    if (mkdtemp(name)) path_ = name;
+  }
+  ~temp_folder() {
+    if (!path_.empty()) {
+      std::string command = "rm -rf '" + path_ + "'";
+      int ignored = std::system(command.c_str());
+      (void)ignored;
+    }
+  }
+  const std::string &path() const { return path_; }
+  void write(const std::string &name, const std::string &bytes) const {
+    std::ofstream(path_ + "/" + name, std::ios::binary | std::ios::trunc) << bytes;
+  }
+
+private:
+  std::string path_;
+};
+
+pty_options reader_options(const temp_folder &home, int rows = 24, int cols = 80,
+                           std::vector<std::string> extra_env = {}) {
+  pty_options options;
+  options.rows = rows;
+  options.cols = cols;
+  options.environment = {"TERM=xterm", "LC_ALL=C", "HOME=" + home.path(),
+                         "INFO_MAN_COMMAND=/nonexistent/man"};
+  options.environment.insert(options.environment.end(), extra_env.begin(), extra_env.end());
+  options.working_directory = home.path();
+  return options;
+}
+
+std::vector<std::string> reader_args(std::vector<std::string> extra = {}) {
+  std::vector<std::string> args = {NODEVIEW_BIN, "-f", fixture};
+  args.insert(args.end(), extra.begin(), extra.end());
+  return args;
+}
+
+auto mode_line_shown = [](const screen_state &s) {
+  for (const auto &line : s.lines)
+    if (line.find("-----Info: ") == 0) return true;
+  return false;
+};
+
+auto last_row_is(const std::string &text) {
+  return [text](const screen_state &s) { return !s.lines.empty() && s.lines.back() == text; };
+}
+
+auto row_is(int row, const std::string &text) {
+  return [row, text](const screen_state &s) {
+    return static_cast<int>(s.lines.size()) > row && s.lines[static_cast<size_t>(row)] == text;
+  };
+}
+
+// Starts the reader and waits for its first screen.
+void start(pty_session &pty, const std::vector<std::string> &args, const pty_options &options) {
+  ASSERT_TRUE(pty.start(args, options));
+  ASSERT_TRUE(pty.wait_for(mode_line_shown)) << format_screen(pty.screen());
+  pty.wait_quiet();
+}
+
+void quit(pty_session &pty) {
+  pty.send("\x07q");
+  EXPECT_EQ(pty.wait_exit(), 0);
+}
+
+// The rows of the screen that hold TEXT.
+int rows_with(const screen_state &s, const std::string &text) {
+  int n = 0;
+  for (const auto &line : s.lines)
+    if (line == text) n++;
+  return n;
+}
+
+int mode_lines(const screen_state &s) {
+  int n = 0;
+  for (const auto &line : s.lines)
+    if (line.find("-----Info: ") == 0) n++;
+  return n;
+}
+
+// One case: the reader started on the fixture, each group of keys sent, then
+// the last row (the echo area) compared.
+struct echo_case {
+  const char *name;
+  std::vector<std::string> args;
+  std::vector<std::string> keys;
+  const char *echo_area;
+  int cols = 80;
+};
+
+class help_echo : public ::testing::TestWithParam<echo_case> {};
+
+TEST_P(help_echo, shows) {
+  const echo_case &c = GetParam();
+  temp_folder home;
+  pty_session pty;
+  start(pty, reader_args(c.args), reader_options(home, 24, c.cols));
+  for (const std::string &k : c.keys) {
+    pty.send(k);
+    pty.wait_quiet(300);
+  }
+  EXPECT_TRUE(pty.wait_for(last_row_is(c.echo_area), 2000)) << format_screen(pty.screen());
+  quit(pty);
+}
+
+const echo_case echo_cases[] = {
+    {"welcome", {}, {}, "Welcome to Info version 5.1. Type h for help, m for menu item."},
+    {"welcome_vi",
+     {"--vi-keys"},
+     {},
+     "Welcome to Info version 5.1. Type H for help, ESC m for menu item."},
+    {"describe_key_prefix",
+     {},
+     {"\x1bx", "describe-key\r", "\x18", "o"},
+     "C-x o (next-window): Select the next window."},
+    {"describe_key_upper_case",
+     {},
+     {"\x1bxdescribe-key\r", "N"},
+     "N (do-lowercase-version): Run command bound to this key's lowercase variant."},
+    {"describe_key_unbound", {}, {"\x1bxdescribe-key\r", "\x18z"}, "C-x z is undefined."},
+    {"describe_key_delete",
+     {},
+     {"\x1bxdescribe-key\r", "\x7f"},
+     "DEL (scroll-backward): Scroll backward in this window."},
+    {"describe_key_cursor_key",
+     {},
+     {"\x1bxdescribe-key\r", "\x1bOA"},
+     "Up (prev-line): Move up to the previous line."},
+    {"describe_key_vi",
+     {"--vi-keys"},
+     {"\x1bxdescribe-key\r", "j"},
+     "j (next-line): Move down to the next line."},
+    {"describe_key_vi_upper_case", {"--vi-keys"}, {"\x1bxdescribe-key\r", "C"}, "C is undefined."},
+    {"where_is",
+     {},
+     {"\x1bxwhere-is\r", "list-visited-nodes\r"},
+     "list-visited-nodes can be invoked via C-x C-b."},
+    {"where_is_only_by_name",
+     {},
+     {"\x1bxwhere-is\r", "describe-key\r"},
+     "describe-key can only be invoked via M-x describe-key."},
+    {"where_is_vi",
+     {"--vi-keys"},
+     {"\x1bxwhere-is\r", "get-help-window\r"},
+     "get-help-window can be invoked via H."},
+    {"where_is_aborted", {}, {"\x1bxwhere-is\r", "\x07"}, "Quit"},
+    {"describe_command",
+     {},
+     {"\x1bxdescribe-command\r", "where-is\r"},
+     "where-is: Show what to type to execute a given command."},
+    {"execute_command_prompt", {}, {"\x1bx"}, "M-x"},
+    {"execute_command_prompt_after_argument", {}, {"\x15\x1bx"}, "4 M-x"},
+    {"execute_command_refuses_echo_area_commands",
+     {},
+     {"\x1bx", "echo-area-rubout\r"},
+     "Cannot execute an `echo-area' command here."},
+    {"set_variable_number",
+     {},
+     {"\x1bxset-variable\r", "scroll-step\r", "  12  \r", "\x1bxdescribe-variable\r",
+      "scroll-step\r"},
+     "scroll-step (12): The number lines to scroll when the cursor moves out of the window.",
+     120},
+    {"set_variable_choice",
+     {},
+     {"\x1bxset-variable\r", "scroll-behavior\r", "page\r", "\x1bxdescribe-variable\r",
+      "scroll-behaviour\r"},
+     "scroll-behaviour (Page Only): Controls what happens when scrolling is requested at the end "
+     "of a node.",
+     120},
+    {"set_variable_prompt",
+     {},
+     {"\x1bxset-variable\r", "min-search-length\r"},
+     "Set min-search-length to value (1):"},
+    {"set_variable_choice_prompt",
+     {},
+     {"\x1bxset-variable\r", "scroll-last-node\r"},
+     "Set scroll-last-node to value (Stop):"},
+    {"describe_variable_choice",
+     {},
+     {"\x1bxdescribe-variable\r", "errors-ring-bell\r"},
+     "errors-ring-bell (On): When \"On\", errors cause the bell to ring."},
+    {"get_info_help_node_missing", {}, {"H"}, "Info: No such file or directory"},
+};
+
+INSTANTIATE_TEST_SUITE_P(keys, help_echo, ::testing::ValuesIn(echo_cases),
+                         [](const ::testing::TestParamInfo<echo_case> &info) {
+                           return std::string(info.param.name);
+                         });
+
+TEST(help_window, replaces_the_node_of_a_short_window) {
+  temp_folder home;
+  pty_session pty;
+  start(pty, reader_args(), reader_options(home, 24, 80));
+  pty.send("h");
+  ASSERT_TRUE(pty.wait_for(row_is(2, "l           Close this help window.")))
+      << format_screen(pty.screen());
+  pty.wait_quiet();
+  screen_state s = pty.screen();
+  EXPECT_EQ(s.lines[0], "Basic Info command keys");
+  EXPECT_EQ(s.lines[6], "Up          Move up one line.");
+  EXPECT_EQ(mode_lines(s), 1);
+  EXPECT_EQ(s.lines[22].find("-----Info: *Info Help*, "), 0u) << s.lines[22];
+  // quit-help here is going back.
+  pty.send("l");
+  EXPECT_TRUE(pty.wait_for(row_is(0, "File: session.info,  Node: Top,  Next: First,  Up: (dir)")))
+      << format_screen(pty.screen());
+  quit(pty);
+}
+
+TEST(help_window, is_split_off_a_tall_window) {
+  temp_folder home;
+  pty_session pty;
+  start(pty, reader_args(), reader_options(home, 26, 80));
+  pty.send("h");
+  ASSERT_TRUE(pty.wait_for([](const screen_state &s) { return mode_lines(s) == 2; }))
+      << format_screen(pty.screen());
+  pty.wait_quiet();
+  screen_state s = pty.screen();
+  EXPECT_EQ(s.lines[0], "File: session.info,  Node: Top,  Next: First,  Up: (dir)");
+  EXPECT_EQ(rows_with(s, "Basic Info command keys"), 1) << format_screen(s);
+  EXPECT_EQ(rows_with(s, "x           Close this help window."), 1) << format_screen(s);
+  // Asked again, the same window shows the help.
+  pty.send("h");
+  pty.wait_quiet();
+  EXPECT_EQ(mode_lines(pty.screen()), 2);
+  // quit-help here deletes the window.
+  pty.send("x");
+  EXPECT_TRUE(pty.wait_for([](const screen_state &s) { return mode_lines(s) == 1; }))
+      << format_screen(pty.screen());
+  pty.wait_quiet();
+  EXPECT_EQ(pty.screen().lines[24].find("-----Info: (session.info)Top"), 0u);
+  quit(pty);
+}
+
+TEST(help_window, the_manual_help_node_fits_the_window) {
+  temp_folder home;
+  home.write("Info", "The reader's own manual, written for the help tests.\n\x1f\n"
+                     "File: Info,  Node: Help,  Up: Top\n\nThe big help node.\n\x1f\n"
+                     "File: Info,  Node: Help-Small-Screen,  Up: Top\n\nThe small help node.\n");
+  {
+    pty_session pty;
+    start(pty, reader_args(), reader_options(home, 24, 80, {"INFOPATH=" + home.path()}));
+    pty.send("H");
+    EXPECT_TRUE(pty.wait_for(row_is(2, "The small help node."))) << format_screen(pty.screen());
+    EXPECT_EQ(mode_lines(pty.screen()), 1);
+    quit(pty);
+  }
+  {
+    pty_session pty;
+    start(pty, reader_args(), reader_options(home, 50, 80, {"INFOPATH=" + home.path()}));
+    pty.send("H");
+    ASSERT_TRUE(pty.wait_for([](const screen_state &s) { return mode_lines(s) == 2; }))
+        << format_screen(pty.screen());
+    pty.wait_quiet();
+    EXPECT_EQ(rows_with(pty.screen(), "The big help node."), 1) << format_screen(pty.screen());
+    // The window that shows it is found again instead of another split.
+    pty.send("\x18o");
+    pty.wait_quiet();
+    pty.send("H");
+    pty.wait_quiet();
+    EXPECT_EQ(mode_lines(pty.screen()), 2) << format_screen(pty.screen());
+    quit(pty);
+  }
+}
+
+TEST(execute_command, completes_the_name_and_passes_the_count) {
+  temp_folder home;
+  pty_session pty;
+  start(pty, reader_args(), reader_options(home, 24, 80));
+  pty.send("\x15"
+           "3\x1bx");
+  ASSERT_TRUE(pty.wait_for(last_row_is("3 M-x")));
+  pty.send("next-li\t\r");
+  pty.wait_quiet();
+  EXPECT_EQ(pty.screen().cursor_row, 3) << format_screen(pty.screen());
+  pty.send("\x1bxnext-n\t");
+  EXPECT_TRUE(pty.wait_for(last_row_is("M-x next-node"))) << format_screen(pty.screen());
+  pty.send("\r");
+  EXPECT_TRUE(pty.wait_for([](const screen_state &s) {
+    return s.lines[22].find("-----Info: (session.info)First") == 0;
+  })) << format_screen(pty.screen());
+  quit(pty);
+}
+
+TEST(set_screen_height, lays_the_windows_out_for_the_new_height) {
+  temp_folder home;
+  pty_session pty;
+  start(pty, reader_args(), reader_options(home, 24, 80));
+  pty.send("\x1bxset-screen-height\r");
+  ASSERT_TRUE(pty.wait_for(last_row_is("Set screen height to (24):")));
+  pty.send("12\r");
+  ASSERT_TRUE(pty.wait_for([](const screen_state &s) {
+    return s.lines[10].find("-----Info: (session.info)Top") == 0;
+  })) << format_screen(pty.screen());
+  pty.wait_quiet();
+  screen_state s = pty.screen();
+  EXPECT_EQ(s.lines[9], "Line 5 of the top node.");
+  for (size_t row = 11; row < s.lines.size(); row++)
+    EXPECT_EQ(s.lines[row], "") << row;
+
+  // The same height again only redraws.
+  pty.send("\x1bxset-screen-height\r\r");
+  pty.wait_quiet();
+  EXPECT_TRUE(screen_matches(pty.screen(), format_screen(s)));
+
+  // A typed argument is the height.
+  pty.send("\x15"
+           "20\x1bxset-screen-height\r");
+  EXPECT_TRUE(pty.wait_for([](const screen_state &s) {
+    return s.lines[18].find("-----Info: (session.info)Top") == 0;
+  })) << format_screen(pty.screen());
+  quit(pty);
+}
+
+// The parts of a key file, byte by byte.
+std::string keyfile_header(const std::string &version = "5.1") {
+  return "\x01Inf"s + version + '\0';
+}
+const std::string keyfile_trailer = "Alfn";
+std::string keyfile_section(char code, const std::string &data) {
+  size_t n = data.size();
+  return std::string(1, code) + static_cast<char>(n % 64) + static_cast<char>(n / 64) + data;
+}
+constexpr char action_next_line = 0;
+
+TEST(user_key_file, rebinds_keys_and_sets_variables) {
+  temp_folder home;
+  // j runs next-line; scroll-step becomes 4.
+  home.write(".info", keyfile_header() + keyfile_section('i', "\0j\0"s + action_next_line) +
+                          keyfile_section('v', "scroll-step\0"s + "4\0"s) + keyfile_trailer);
+  pty_session pty;
+  start(pty, reader_args(), reader_options(home, 24, 120));
+  EXPECT_EQ(pty.output().find("keyforge"), std::string::npos);
+  pty.send("jj");
+  pty.wait_quiet();
+  EXPECT_EQ(pty.screen().cursor_row, 2) << format_screen(pty.screen());
+  pty.send("\x1bxdescribe-variable\rscroll-step\r");
+  EXPECT_TRUE(pty.wait_for(last_row_is(
+      "scroll-step (4): The number lines to scroll when the cursor moves out of the window.")))
+      << format_screen(pty.screen());
+  pty.send("\x1bxdescribe-key\rj");
+  EXPECT_TRUE(pty.wait_for(last_row_is("j (next-line): Move down to the next line.")))
+      << format_screen(pty.screen());
+  quit(pty);
+}
+
+TEST(user_key_file, named_by_keyforge) {
+  temp_folder home;
+  home.write("keys", keyfile_header() + keyfile_section('i', "\0j\0"s + action_next_line) +
+                         keyfile_trailer);
+  pty_session pty;
+  start(pty, reader_args(), reader_options(home, 24, 80, {"KEYFORGE=" + home.path() + "/keys"}));
+  pty.send("j");
+  pty.wait_quiet();
+  EXPECT_EQ(pty.screen().cursor_row, 1) << format_screen(pty.screen());
+  quit(pty);
+}
+
+struct keyfile_case {
+  const char *name;
+  std::string bytes;
+  const char *message; // %s is the path; null: no message at all
+  int j_moves;         // whether the j binding of the file took effect
+};
+
+class user_key_file_checks : public ::testing::TestWithParam<keyfile_case> {};
+
+TEST_P(user_key_file_checks, report) {
+  const keyfile_case &c = GetParam();
+  temp_folder home;
+  if (!c.bytes.empty()) home.write(".info", c.bytes);
+  pty_session pty;
+  start(pty, reader_args(), reader_options(home, 24, 80));
+  std::string path = home.path() + "/.info";
+  if (c.message) {
+    char expected[512];
+    std::snprintf(expected, sizeof expected, c.message, path.c_str());
+    EXPECT_NE(pty.output().find(expected), std::string::npos) << pty.output();
+  } else {
+    EXPECT_EQ(pty.output().find("keyforge"), std::string::npos);
+  }
+  pty.send("j");
+  pty.wait_quiet();
+  if (c.j_moves)
+    EXPECT_EQ(pty.screen().cursor_row, 1) << format_screen(pty.screen());
+  else
+    EXPECT_TRUE(pty.wait_for(last_row_is("Unknown command (j)."))) << format_screen(pty.screen());
+  quit(pty);
+}
+
+const keyfile_case keyfile_cases[] = {
+    {"missing", "", nullptr, 0},
+    {"empty_but_valid", keyfile_header() + keyfile_trailer, nullptr, 0},
+    {"other_version",
+     keyfile_header("5.0") + keyfile_section('i', "\0j\0"s + action_next_line) + keyfile_trailer,
+     "Your keyforge file `%s' is out of date -- run keyforge to update it", 0},
+    {"bad_magic", "\x01Inf5.1\0"s + keyfile_section('i', "\0j\0"s + action_next_line) + "Alf!",
+     "Invalid keyforge file `%s' (bad magic numbers) -- run keyforge to update it", 0},
+    {"too_small", "\x01Inf", "Ignoring invalid keyforge file `%s' - too small", 0},
+    {"bad_variable_data",
+     keyfile_header() + keyfile_section('i', "\0j\0"s + action_next_line) +
+         keyfile_section('v', "scroll-step\0"s) + keyfile_trailer,
+     "Bad data in keyforge file -- some var settings ignored", 1},
+    {"bad_key_data",
+     keyfile_header() + keyfile_section('i', "\0j\0"s + action_next_line + "k"s) + keyfile_trailer,
+     "Bad data in keyforge file -- some key bindings ignored", 1},
+    {"bad_section_code_after_keys",
+     keyfile_header() + keyfile_section('i', "\1j\0"s + action_next_line) +
+         keyfile_section('z', "") + keyfile_trailer,
+     "Invalid keyforge file `%s' (bad section code) -- run keyforge to update it", 1},
+};
+
+INSTANTIATE_TEST_SUITE_P(files, user_key_file_checks, ::testing::ValuesIn(keyfile_cases),
+                         [](const ::testing::TestParamInfo<keyfile_case> &info) {
+                           return std::string(info.param.name);
+                         });
+
+} // namespace
