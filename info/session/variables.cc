@@ -201,11 +201,13 @@ void describe_variable(window *win, int, int) {
 }
 
 void set_variable(window *win, int count, int) {
+  // Taken before the name is read: the read starts a fresh argument.
+  int explicit_arg = info_explicit_arg;
   variable *var = read_variable_name(_("Set variable: "), win);
   if (!var) return;
 
   if (!var->choices) {
-    int default_value = !info_explicit_arg && count == 1 ? *var->value : count;
+    int default_value = !explicit_arg && count == 1 ? *var->value : count;
     std::string prompt = format_text(_("Set %s to value (%d): "), var->name, default_value);
     std::optional<std::string> line = info_read_in_echo_area(active_window, prompt.c_str());
     if (!info_error_was_printed) window_clear_echo_area();

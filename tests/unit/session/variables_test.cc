@@ -288,6 +288,10 @@ TEST_F(by_name, set_variable_sets_a_number) {
   run(set_variable, "scroll-step\r" + std::string(1, probe) + "\r", 5);
   EXPECT_EQ(prompt_seen, "Set scroll-step to value (5): ");
   EXPECT_EQ(window_scroll_step, 5);
+  info_explicit_arg = 1;
+  run(set_variable, "scroll-step\r" + std::string(1, probe) + "\r", 1);
+  EXPECT_EQ(prompt_seen, "Set scroll-step to value (1): ");
+  EXPECT_EQ(window_scroll_step, 1);
   info_explicit_arg = 0;
 
   run(set_variable, "scroll-step\r  12  \r");
