@@ -519,6 +519,117 @@ cursor 7,0
   |Found `foobar' in Concept Index. (`,' tries to find next.)
 cursor 5,0
 )"},
+    {"completion_over_the_labels", alpha, {"i", "foob", "\t", "\r"}, R"(
+  |This is logical line 14.
+  |This is logical line 15.
+  |This is logical line 16.
+  |This is logical line 17.
+  |This is logical line 18.
+ >|This is logical line 19.
+  |This is logical line 20.
+  |This is logical line 21.
+  |This is logical line 22.
+  |This is logical line 23.
+  |This is logical line 24.
+  |Line 25 talks about the widget.
+# |-----Info: (alpha.info)Chapter, 41 lines --34%----------------------------------
+  |Found `foobar' in Concept Index. (`,' tries to find next.)
+cursor 5,0
+)"},
+    {"search_string_too_short",
+     alpha,
+     {"\x1bx", "set-variable\r", "min-search-length\r", "3\r", "i", "fo\r"},
+     R"(
+ >|File: alpha.info,  Node: Top,  Next: Chapter,  Up: (dir)
+  |
+  |Alpha
+  |*****
+  |
+  |* Menu:
+  |
+  |* Chapter::          Text with numbered lines.
+  |* Indexing::         Not an index.
+  |* Concept Index::    Concepts.
+  |* Function index::   Functions.
+  |
+# |-----Info: (alpha.info)Top, 12 lines --All--------------------------------------
+  |Search string too short
+cursor 0,0
+)"},
+    {"virtual_index_too_short",
+     alpha,
+     {"\x1bx", "set-variable\r", "min-search-length\r", "3\r", "I", "fo\r"},
+     R"(
+ >|File: alpha.info,  Node: Top,  Next: Chapter,  Up: (dir)
+  |
+  |Alpha
+  |*****
+  |
+  |* Menu:
+  |
+  |* Chapter::          Text with numbered lines.
+  |* Indexing::         Not an index.
+  |* Concept Index::    Concepts.
+  |* Function index::   Functions.
+  |
+# |-----Info: (alpha.info)Top, 12 lines --All--------------------------------------
+  |Search string too short
+cursor 0,0
+)"},
+    {"show_index_match_off",
+     alpha,
+     {"\x1bx", "set-variable\r", "show-index-match\r", "Off\r", "i", "bar\r"},
+     R"(
+  |This is logical line 14.
+  |This is logical line 15.
+  |This is logical line 16.
+  |This is logical line 17.
+  |This is logical line 18.
+ >|This is logical line 19.
+  |This is logical line 20.
+  |This is logical line 21.
+  |This is logical line 22.
+  |This is logical line 23.
+  |This is logical line 24.
+  |Line 25 talks about the widget.
+# |-----Info: (alpha.info)Chapter, 41 lines --34%----------------------------------
+  |Found `foobar' in Concept Index. (`,' tries to find next.)
+cursor 5,0
+)"},
+    {"virtual_index_entry_followed", alpha, {"I", "do-thing\r", "1"}, R"(
+ >|File: beta.info,  Node: Beta Node,  Up: Top
+  |
+  |Beta text.
+  |
+  |
+  |
+  |
+  |
+  |
+  |
+  |
+  |
+# |-----Info: (beta.info)Beta Node, 4 lines --All----------------------------------
+  |
+cursor 0,0
+)"},
+    {"index_apropos_aborted", alpha, {"\x1bx", "index-apropos\r", "\x07"}, R"(
+ >|File: alpha.info,  Node: Top,  Next: Chapter,  Up: (dir)
+  |
+  |Alpha
+  |*****
+  |
+  |* Menu:
+  |
+  |* Chapter::          Text with numbered lines.
+  |* Indexing::         Not an index.
+  |* Concept Index::    Concepts.
+  |* Function index::   Functions.
+  |
+# |-----Info: (alpha.info)Top, 12 lines --All--------------------------------------
+  |Quit
+cursor 0,0
+)"},
     {"index_search_at_start", {"--index-search", "xfoo", "alpha"}, {}, R"(
  >|File: alpha.info,  Node: Top,  Next: Chapter,  Up: (dir)
   |
