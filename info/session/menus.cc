@@ -21,6 +21,7 @@
 #include "info/session/motion.h"
 #include "info/session/nav.h"
 #include "info/session/scroll.h"
+#include "info/session/search-commands.h"
 #include "info/session/session.h"
 #include "lib/mbscasecmp.h"
 
@@ -39,41 +40,9 @@ std::string with_label(const char *format, const std::string &label) {
 }
 
 // Literal search of STRING in the node's body from START in direction DIR,
-// ignoring case: the offset of the match's first byte, or -1. The header is
-// never searched; a backward match lies wholly before START.
-long search_in_node(std::string_view string, const node *n, long start, int dir) {
-  if (!n || !n->text || start < 0) return -1;
-  if (start < n->body_start) start = n->body_start;
-  search_binding b;
-  b.text = n->text;
-  b.start = start;
-  b.flags = search_fold_case;
-  if (dir < 0) {
-    b.end = n->body_start;
-    b.flags |= search_skip_match;
-  } else {
-    // A range starting past the end would read as a backward one.
-    if (start > n->length) return -1;
-    b.end = n->length;
-  }
-  int64_t found = 0;
-  if (search(string, &b, &found) != search_found) return -1;
-  return static_cast<long>(found);
-}
-
-// The offset in the node of LABEL or, failing that, of its longest leading
-// part that ends before a space, tab or comma, searched from START; -1 when
-// none occurs.
-long target_search_node(const node *n, const std::string &label, long start) {
-  size_t i = label.size();
-  while (i > 0) {
-    long found = search_in_node(std::string_view(label).substr(0, i), n, start, 1);
-    if (found != -1) return found;
-    do
-      i--;
-    while (i > 0 && label[i] != ' ' && label[i] != '\t' && label[i] != ',');
-  }
-  return -1;
+// ignoring case: the offset of the match's first byte, or -1.
+long search_in_node(std::string_view string, node *n, long start, int dir) {
+  return static_cast<long>(info_search_in_node(string, n, start, nullptr, dir, 0, 0));
 }
 
 // The man-page references of the node.
@@ -274,7 +243,7 @@ void info_menu_or_ref_item(window *win, int count, int key, reference_list_build
     // Point goes to the reference's label in the node reached, looked for
     // after its first screen line.
     long start = win->line_start_count < 2 ? 0 : line_offset(win, 1);
-    long found = target_search_node(win->node, entry->label, start);
+    long found = static_cast<long>(info_target_search_node(win->node, entry->label, start, 0));
     win->point = found != -1 ? found : win->node->body_start;
     window_adjust_pagetop(win);
   }
@@ -340,7 +309,7 @@ namespace {
 
 // The "\n" before the next menu item from START in direction DIR, the
 // "* Menu:" line itself skipped; -1 when none.
-long find_menu_item(const node *n, long start, int dir) {
+long find_menu_item(node *n, long start, int dir) {
   long found = search_in_node("\n* ", n, start, dir);
   if (found != -1 && found + static_cast<long>(menu_line.size()) <= n->length &&
       std::string_view(n->text + found, menu_line.size()) == menu_line)
@@ -361,7 +330,7 @@ long choose(long menu, long xref, int dir) {
 } // namespace
 
 int info_move_to_xref(window *win, int, int, int dir) {
-  const node *n = win->node;
+  node *n = win->node;
   if (!n) return 0;
   bool man_page = (n->flags & flag_man_page) != 0;
   long start = dir > 0 ? 0 : n->length;

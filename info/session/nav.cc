@@ -18,6 +18,7 @@
 #include "info/session/completion.h"
 #include "info/session/dump.h"
 #include "info/session/echo-area.h"
+#include "info/session/footnotes.h"
 #include "info/session/history.h"
 #include "info/session/info.h"
 #include "info/session/session.h"
@@ -439,6 +440,7 @@ void kill_node(window *win, const char *name) {
     }
   }
   if (!info_error_was_printed) window_clear_echo_area();
+  if (auto_footnotes_p) info_get_or_remove_footnotes(win);
 }
 
 void info_history_node(window *win, int, int) {
