@@ -17,20 +17,16 @@
 #include "info/session/commands.h"
 #include "info/session/completion.h"
 #include "info/session/echo-area.h"
+#include "info/session/footnotes.h"
+#include "info/session/indices.h"
 #include "info/session/info.h"
 #include "info/session/scroll.h"
 #include "info/session/search-commands.h"
 #include "info/session/session.h"
+#include "info/session/window-commands.h"
 
 #define _(text) gettext(text)
 #define N_(text) text
-
-// Owned by the window commands and the index commands; weak stand-ins until
-// those modules are in, whose definitions then replace these at link time.
-extern int auto_tiling_p;
-extern int show_index_match;
-[[gnu::weak]] int auto_tiling_p = 0;
-[[gnu::weak]] int show_index_match = 1;
 
 namespace {
 

@@ -12,9 +12,11 @@
 #include "info/screen/display.h"
 #include "info/screen/echo.h"
 #include "info/screen/terminal.h"
+#include "info/session/indices.h"
 #include "info/session/m-x.h"
 #include "info/session/scroll.h"
 #include "info/session/search-commands.h"
+#include "info/session/window-commands.h"
 #include "tests/unit/session/echo_test_support.h"
 
 namespace {
@@ -195,11 +197,11 @@ TEST(variables, the_table_in_order_with_its_ints_and_choices) {
   const std::vector<std::string> scroll = {"Continuous", "Next Only", "Page Only"};
   const std::vector<row> rows = {
       {"automatic-footnotes", &auto_footnotes_p, on_off},
-      {"automatic-tiling", nullptr, on_off},
+      {"automatic-tiling", &auto_tiling_p, on_off},
       {"visible-bell", &terminal_use_visible_bell_p, on_off},
       {"errors-ring-bell", &info_error_rings_bell_p, on_off},
       {"gc-compressed-files", &gc_compressed_files, on_off},
-      {"show-index-match", nullptr, on_off},
+      {"show-index-match", &show_index_match, on_off},
       {"scroll-behaviour", &info_scroll_behaviour, scroll},
       {"scroll-behavior", &info_scroll_behaviour, scroll},
       {"scroll-step", &window_scroll_step, {}},
@@ -225,6 +227,23 @@ TEST(variables, the_table_in_order_with_its_ints_and_choices) {
   reference_list items = make_variable_completions_array();
   ASSERT_EQ(items.size(), rows.size());
   EXPECT_EQ(items[8]->label, "scroll-step");
+}
+
+// What the variables hold when the program starts: a fresh process.
+int variables_off_their_initial_values() {
+  const int initial[] = {0, 0, 0, 1, 0, 1, 0, 0, 1, 1, 1, 0, 1};
+  int bad = 0;
+  for (size_t i = 0; info_variables[i].name; i++)
+    if (i >= std::size(initial) || *info_variables[i].value != initial[i]) {
+      std::fprintf(stderr, "%s is %d\n", info_variables[i].name, *info_variables[i].value);
+      bad++;
+    }
+  return bad;
+}
+
+TEST(variables, initial_values) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(std::_Exit(variables_off_their_initial_values()), ::testing::ExitedWithCode(0), "");
 }
 
 TEST(variables, set_from_text) {
