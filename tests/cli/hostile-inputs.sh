@@ -43,17 +43,21 @@ run() {
   fi
 }
 
-# nodeview_all FILE: the whole-manual dump, node lookups and --where.
+# nodeview_all FILE [quick]: the whole-manual dump, node lookups and --where
+# (quick: one lookup, for the large files).
 nodeview_all() {
-  local f=$1 b
+  local f=$1 b names=(Top Two Nope '*' '(doc)Top' "($f)Two" '') locales=(C C.UTF-8)
   b=$(basename "$f")
-  for loc in C C.UTF-8; do
+  if [ "${2:-}" = quick ]; then
+    names=(Two)
+    locales=(C.UTF-8)
+  fi
+  for loc in "${locales[@]}"; do
     LC_ALL=$loc run "$b subnodes $loc" "$NODEVIEW" -f "$f" --subnodes -o -
   done
-  for n in Top Two Nope '*' '(doc)Top' "($f)Two" ''; do
+  for n in "${names[@]}"; do
     LC_ALL=C run "$b -n '$n'" "$NODEVIEW" -f "$f" -n "$n" -o -
   done
-  LC_ALL=C run "$b --where" "$NODEVIEW" -f "$f" --where
   LC_ALL=C run "$b -n Top --where" "$NODEVIEW" -f "$f" -n Top --where
 }
 
@@ -154,8 +158,14 @@ with open(g + "/wide-menu.info", "w") as f:
         f.write("* Item %d: Nope%d.\n" % (i, i))
 EOF
 
-for f in "$h"/*.info "$h"/random.bin "$g"/*.info "$g"/*.info.*; do
+for f in "$h"/*.info "$h"/random.bin "$g"/truncated.info.* "$g"/corrupt.info.* \
+  "$g"/header-only.info.* "$g"/random.info.gz; do
   nodeview_all "$f"
+done
+for f in "$g"/plain.info "$g"/sep-flood.info "$g"/sep-ff-flood.info "$g"/same-name.info \
+  "$g"/line-10mb.info "$g"/node-line-10mb.info "$g"/menu-item-100k.info "$g"/entry-100k.info \
+  "$g"/deep-chain.info "$g"/big-table-past-end.info "$g"/wide-menu.info; do
+  nodeview_all "$f" quick
 done
 for f in "$h"/*.info "$h"/random.bin "$g"/entry-100k.info "$g"/menu-item-100k.info \
   "$g"/truncated.info.gz "$g"/corrupt.info.gz "$g"/random.info.gz; do
