@@ -16,6 +16,7 @@
 #include "info/screen/terminal.h"
 #include "info/session/commands.h"
 #include "info/session/echo-area.h"
+#include "info/session/footnotes.h"
 #include "info/session/infomap.h"
 #include "info/session/scroll.h"
 #include "info/session/search-commands.h"

@@ -20,6 +20,7 @@
 #include "info/session/commands.h"
 #include "info/session/dump.h"
 #include "info/session/echo-area.h"
+#include "info/session/footnotes.h"
 #include "info/session/history.h"
 #include "info/session/info.h"
 #include "info/session/scroll.h"
@@ -36,12 +37,6 @@ int search_string_size = 0;
 int min_search_length = 1;
 int isearch_is_active = 0;
 int gc_compressed_files = 0;
-
-// Stand-ins for the footnotes module (see the header).
-__attribute__((weak)) int auto_footnotes_p = 0;
-__attribute__((weak)) int info_get_or_remove_footnotes(window *) {
-  return 0;
-}
 
 int info_search_in_node_internal(std::string_view string, node *n, int64_t start, window *win,
                                  int direction, int case_sensitive, int match_nodename,

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "info/document/search.h"
+#include "info/session/footnotes.h" // automatic footnotes after a search
 
 struct node;
 struct window;
@@ -56,9 +57,3 @@ void info_search_1(window *win, int count, int key, int case_sensitive, int ask_
 // Frees the texts of loaded files from which no node of any window history
 // comes.
 void info_gc_file_buffers();
-
-// Automatic footnotes, owned by the footnotes module. Until that module
-// exists, search-commands.cc holds weak stand-ins (automatic footnotes off);
-// the module's own definitions replace them at link time.
-extern int auto_footnotes_p;
-int info_get_or_remove_footnotes(window *win);

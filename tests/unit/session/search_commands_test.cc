@@ -6,7 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <clocale>
+#include <cstdlib>
+#include <fstream>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -20,6 +24,7 @@
 #include "info/screen/echo.h"
 #include "info/screen/window.h"
 #include "info/session/commands.h"
+#include "info/session/footnotes.h"
 #include "info/session/history.h"
 #include "info/session/info.h"
 #include "info/session/session.h"
@@ -29,6 +34,7 @@ namespace {
 const std::string doc_file = FIXTURES_DIR "/searchcmd/doc.info";
 const std::string split_file = FIXTURES_DIR "/searchcmd/split.info";
 const std::string notags_file = FIXTURES_DIR "/searchcmd/notags.info";
+const std::string notes_file = FIXTURES_DIR "/searchcmd/notes.info";
 
 std::vector<std::string> errors;
 bool record_error(const char *message) {
@@ -527,6 +533,44 @@ TEST_F(search_test, search_moves_the_top_line_to_show_the_match) {
     line++;
   EXPECT_GE(line, win->pagetop);
   EXPECT_LT(line, win->pagetop + win->height);
+}
+
+TEST_F(search_test, unreadable_subfile_is_reported_and_ends_the_search) {
+  // The split document without its second subfile.
+  char folder[] = "/tmp/searchcmd-split-XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  const std::string dir = folder;
+  for (const char *name : {"split.info", "split.info-1"}) {
+    std::ifstream in(std::string(FIXTURES_DIR "/searchcmd/") + name, std::ios::binary);
+    std::ofstream out(dir + "/" + name, std::ios::binary);
+    out << in.rdbuf();
+  }
+  start_at(dir + "/split.info", "Top");
+  last_search_direction = 1;
+  search_string = "subneedle";
+  run(info_search_next);
+  ASSERT_EQ(errors.size(), 1u) << last_error();
+  // The file's own error when the lookup left one, else the node message.
+  if (info_recent_file_error)
+    EXPECT_EQ(errors[0], *info_recent_file_error);
+  else
+    EXPECT_EQ(errors[0], "Cannot find node `(split.info)Two'.");
+  EXPECT_EQ(win->node->name, "Top");
+  std::string command = "rm -rf '" + dir + "'";
+  EXPECT_EQ(std::system(command.c_str()), 0);
+}
+
+TEST_F(search_test, automatic_footnotes_follow_the_search) {
+  start_at(notes_file, "Top");
+  auto_footnotes_p = 1;
+  last_search_direction = 1;
+  search_string = "notemarker";
+  run(info_search_next);
+  auto_footnotes_p = 0;
+  EXPECT_EQ(win->node->name, "Second");
+  window *notes = find_footnotes_window();
+  ASSERT_NE(notes, nullptr);
+  EXPECT_NE(notes, win);
 }
 
 } // namespace
