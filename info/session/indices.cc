@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -82,7 +83,7 @@ std::string index_node_of_entry(int i) {
 std::string flip_matched_case(const std::string &label, const std::string &string) {
   std::string copy = label;
   long past = string_in_line(string, copy.c_str());
-  if (past < 0) return copy;
+  if (past < 0 || static_cast<size_t>(past) < string.size()) return copy;
   size_t from = static_cast<size_t>(past) - string.size();
   size_t to = static_cast<size_t>(past);
   bool upper_first = std::isupper(static_cast<unsigned char>(copy[from]));
@@ -366,9 +367,13 @@ reference_list apropos_in_all_indices(const char *string, int verbose) {
   const std::string &dir_file = dir->split_parent.empty() ? dir->source_path : dir->split_parent;
 
   reference_list all;
+  // File names of the items before the current one: a manual is scanned
+  // once however many of its nodes the dir lists.
+  std::unordered_set<std::string> earlier;
   for (size_t k = 0; k < menu.size(); k++) {
     reference &item = *menu[k];
     if (!item.target_file) item.target_file = dir_file;
+    if (k > 0) earlier.insert(*menu[k - 1]->target_file);
 
     std::unique_ptr<node> n =
         info_get_node(item.target_file->c_str(),
@@ -381,10 +386,7 @@ reference_list apropos_in_all_indices(const char *string, int verbose) {
     file_buffer *fb = info_find_file(file.c_str());
     if (!fb) continue;
     std::string requested = fb->requested_name;
-    bool scanned = false;
-    for (size_t j = 0; j < k && !scanned; j++)
-      scanned = menu[j]->target_file && *menu[j]->target_file == requested;
-    if (scanned) continue;
+    if (earlier.count(requested)) continue;
 
     if (verbose) message_in_echo_area(_("Scanning indices of `%s'..."), file.c_str());
     reference_list idx = info_indices_of_file_buffer(fb);
@@ -399,7 +401,6 @@ reference_list apropos_in_all_indices(const char *string, int verbose) {
   reference_list matches;
   for (auto &entry : all)
     if (label_contains(*entry, string)) {
-      if (matches.size() + 2 >= matches.capacity()) matches.reserve(matches.capacity() + 100);
       matches.push_back(std::move(entry));
     }
   return matches;
