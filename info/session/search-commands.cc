@@ -129,6 +129,21 @@ int64_t info_target_search_node(node *n, std::string_view string, int64_t start,
   return -1;
 }
 
+namespace {
+
+// The history keeps no second entry for the same text at the same position,
+// and then drops the record just made. The window must not go on pointing at
+// it: it gets the history's record of that text instead.
+void keep_window_node_owned(window *win, const node *made) {
+  if (win->node != made) return;
+  window_history *record = get_info_window_of_window(win);
+  if (!record || record->nodes_index == 0) return;
+  const std::shared_ptr<node> &current = record->nodes[static_cast<size_t>(record->current)];
+  if (current && current.get() != made && current->text == made->text) win->node = current.get();
+}
+
+} // namespace
+
 int info_search_internal(std::string_view string, window *win, int direction, int case_sensitive,
                          search_binding *match) {
   if (!win || !win->node) return -1;
@@ -211,7 +226,8 @@ int info_search_internal(std::string_view string, window *win, int direction, in
     result = info_search_in_node_internal(string, n_found.get(), node_start, win, direction,
                                           case_sensitive, 1, use_regex, &offset, match);
     if (result == search_found) {
-      remember_window_and_node(win, std::move(n_found));
+      remember_window_and_node(win, n_found);
+      keep_window_node_owned(win, n_found.get());
       if (!echo_area_is_active) {
         if (wrap_message)
           window_message_in_echo_area("%s", wrap_message);

@@ -242,6 +242,16 @@ TEST_F(isearch_test, repeat_with_nothing_typed_reuses_the_last_string) {
   EXPECT_EQ(win->point, where("needle is in Gamma"));
 }
 
+// A node left by DEL and entered again by the next step: the history already
+// holds that node at that place, and the window must show a record it owns.
+TEST_F(isearch_test, node_entered_again_after_del) {
+  start("Top");
+  isearch("needle" + C_s + DEL + C_s + RET);
+  ASSERT_EQ(win->node->name, "Beta");
+  EXPECT_EQ(win->point, where("needle is in Beta", 6));
+  EXPECT_EQ(window_shared_node(win).get(), win->node);
+}
+
 TEST_F(isearch_test, upper_case_once_typed_keeps_the_search_case_sensitive) {
   // Without: "foo" matches the FOO at point.
   start("Alpha", "FOO in upper");
