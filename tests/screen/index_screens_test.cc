@@ -42,9 +42,9 @@ private:
   std::string path_;
 };
 
-pty_options reader_options(const temp_folder &home) {
+pty_options reader_options(const temp_folder &home, int rows = 14) {
   pty_options options;
-  options.rows = 14;
+  options.rows = rows;
   options.cols = 80;
   options.environment = {"TERM=xterm", "LC_ALL=C", "HOME=" + home.path(),
                          "INFO_MAN_COMMAND=/nonexistent/man"};
@@ -65,6 +65,7 @@ struct index_case {
   std::vector<std::string> args;
   std::vector<std::string> keys;
   const char *screen;
+  int rows = 14; // of the terminal
 };
 
 class index_screens : public ::testing::TestWithParam<index_case> {};
@@ -75,7 +76,7 @@ TEST_P(index_screens, shows) {
   std::vector<std::string> argv = {NODEVIEW_BIN, "-d", fixtures};
   argv.insert(argv.end(), c.args.begin(), c.args.end());
   pty_session pty;
-  ASSERT_TRUE(pty.start(argv, reader_options(home)));
+  ASSERT_TRUE(pty.start(argv, reader_options(home, c.rows)));
   ASSERT_TRUE(pty.wait_for(mode_line_shown)) << format_screen(pty.screen());
   pty.wait_quiet();
   for (const std::string &k : c.keys) {
@@ -630,6 +631,21 @@ cursor 0,0
   |Quit
 cursor 0,0
 )"},
+    // Too small to split: the list takes the window itself.
+    {"index_apropos_in_a_window_too_small_to_split",
+     alpha,
+     {"\x1bx", "index-apropos\r", "gamma\r"},
+     R"(
+ >|
+  |* Menu: Nodes whose indices contain `gamma':
+  |* gamma-foo [gamma]:                    (gamma)Top.
+  |
+  |
+# |-$---Info: *Apropos*, 4 lines --All---------------------------------------------
+  |
+cursor 0,0
+)",
+     7},
     {"index_search_at_start", {"--index-search", "xfoo", "alpha"}, {}, R"(
  >|File: alpha.info,  Node: Top,  Next: Chapter,  Up: (dir)
   |
