@@ -97,7 +97,7 @@ std::string flip_matched_case(const std::string &label, const std::string &strin
   return copy;
 }
 
-// TEMPLATE with its first two "%s" replaced by A and B. The template has
+// TEXT with its first two "%s" replaced by A and B. The text has
 // passed through the key-name expansion, so it is not used as a format.
 std::string fill_two(const std::string &text, const std::string &a, const std::string &b) {
   std::string out;
