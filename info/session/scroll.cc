@@ -347,36 +347,52 @@ walk_scope::~walk_scope() {
   if (--walk_scope_depth == 0) walked_nodes.clear();
 }
 
+namespace {
+
+// Runs one step of a walk and tells whether it reported an error itself. The
+// error flag keeps any error reported before.
+int reporting_step(int (*step)(window *, int), window *win, int behaviour, bool *reported) {
+  int earlier = info_error_was_printed;
+  info_error_was_printed = 0;
+  int result = step(win, behaviour);
+  *reported = info_error_was_printed != 0;
+  if (earlier) info_error_was_printed = earlier;
+  return result;
+}
+
+} // namespace
+
 int forward_move_node_structure(window *win, int behaviour) {
   if (!win->node) return 1;
   std::set<node_identity> local;
   std::set<node_identity> &seen = walk_memory(win, local);
   walk_start start = checkpoint(win);
-  int result = forward_step(win, behaviour);
-  if (result == 0 && win->node != start.state.node) {
-    if (walked_before(win, seen)) {
-      undo_walk(win, start);
-      return 1;
-    }
-    seen.insert(identity_of(win->node));
+  bool reported = false;
+  int result = reporting_step(forward_step, win, behaviour, &reported);
+  // A node that cannot be found leaves the window where it was: that is not
+  // coming back to it.
+  if (result != 0 || reported) return result;
+  if (walked_before(win, seen)) {
+    undo_walk(win, start);
+    return 1;
   }
-  return result;
+  seen.insert(identity_of(win->node));
+  return 0;
 }
 
 int backward_move_node_structure(window *win, int behaviour) {
   if (!win->node) return 1;
   std::set<node_identity> local;
   std::set<node_identity> &seen = walk_memory(win, local);
-  const node *start = win->node;
-  int result = backward_step(win, behaviour);
-  if (win->node != start) {
-    if (result == 0 && walked_before(win, seen)) {
-      info_error("%s", msg_no_more_nodes());
-      return 1;
-    }
-    seen.insert(identity_of(win->node));
+  bool reported = false;
+  int result = reporting_step(backward_step, win, behaviour, &reported);
+  if (result != 0 || reported) return result;
+  if (walked_before(win, seen)) {
+    info_error("%s", msg_no_more_nodes());
+    return 1;
   }
-  return result;
+  seen.insert(identity_of(win->node));
+  return 0;
 }
 
 void _scroll_forward(window *win, int count, int key, int behaviour) {

@@ -252,22 +252,38 @@ TEST(motion_in_pty, a_full_redraw_shows_the_same_screen) {
   temp_folder home;
   pty_session pty;
   ASSERT_TRUE(start_reader(pty, home, "text.info", "Top", false));
+  auto cursor_at = [](int row, int col) {
+    return [row, col](const screen_state &s) { return s.cursor_row == row && s.cursor_col == col; };
+  };
   send_keys(pty, {C_n, C_n, C_n, ESC + "3" + C_f});
+  ASSERT_TRUE(pty.wait_for(cursor_at(3, 3), screen_wait_ms)) << format_screen(pty.screen());
+  pty.wait_quiet(200);
   std::string before = format_screen(pty.screen());
+  size_t written = pty.output().size();
   send_keys(pty, {"\x0c"});
+  // The screen is cleared and drawn again.
+  pty.wait_for(
+      [&](const screen_state &s) {
+        return pty.output().size() > written + 200 && format_screen(s) == before;
+      },
+      screen_wait_ms);
   EXPECT_EQ(format_screen(pty.screen()), before);
+
   // With an argument: point's line goes to that row of the window.
   send_keys(pty, {ESC + "0\x0c"});
+  pty.wait_for(cursor_at(0, 3), screen_wait_ms);
   screen_state s = pty.screen();
   EXPECT_EQ(s.lines[0], "ctl^Ax^By end") << format_screen(s);
   EXPECT_EQ(s.cursor_row, 0);
   EXPECT_EQ(s.cursor_col, 3);
   send_keys(pty, {ESC + "2\x0c"});
+  pty.wait_for(cursor_at(2, 3), screen_wait_ms);
   s = pty.screen();
   EXPECT_EQ(s.lines[2], "ctl^Ax^By end") << format_screen(s);
   EXPECT_EQ(s.cursor_row, 2);
   // Row -1 is the last; the node's first line stays at the top.
   send_keys(pty, {ESC + "-1\x0c"});
+  pty.wait_for(cursor_at(3, 3), screen_wait_ms);
   s = pty.screen();
   EXPECT_EQ(s.lines[3], "ctl^Ax^By end") << format_screen(s);
   EXPECT_EQ(s.cursor_row, 3);

@@ -399,7 +399,7 @@ TEST(motion_in_pty, paging_into_the_next_node_shows_it_from_its_top) {
   ASSERT_TRUE(start_reader(pty, home, "walk.info", "Alpha2", false));
   // 16 lines: a page to line 8, then to the last two lines.
   send_keys(pty, {SPC, SPC});
-  EXPECT_TRUE(screen_matches(pty.screen(), R"(
+  EXPECT_TRUE(screen_becomes(pty, R"(
  >|Alpha2 line 12
   |Alpha2 line 13
   |
@@ -415,7 +415,7 @@ TEST(motion_in_pty, paging_into_the_next_node_shows_it_from_its_top) {
 cursor 0,0
 )"));
   send_keys(pty, {SPC});
-  EXPECT_TRUE(screen_matches(pty.screen(), R"(
+  EXPECT_TRUE(screen_becomes(pty, R"(
  >|File: walk.info,  Node: Beta,  Prev: Alpha,  Up: Top
   |
   |Beta line 0
@@ -455,6 +455,10 @@ TEST(motion_in_pty, scrolling_moves_rows_on_the_terminal_when_enough_stay) {
   for (const auto &st : steps) {
     size_t before = pty.output().size();
     send_keys(pty, {st.keys});
+    const std::string first_row = st.first_row;
+    pty.wait_for([&first_row](const screen_state &s) { return s.lines[0] == first_row; },
+                 screen_wait_ms);
+    pty.wait_quiet(200);
     std::string written = pty.output().substr(before);
     bool deleted = written.find("M\x1b[") != std::string::npos;
     bool inserted = written.find("L\x1b[") != std::string::npos;

@@ -75,12 +75,18 @@ inline bool start_reader(pty_session &pty, const temp_folder &home, const char *
   return true;
 }
 
+// Sends the groups of keys in order, with a short pause after each. The
+// reader may still be working on them afterwards: callers wait for the screen
+// they expect (wait_for), so that a loaded machine only makes a test slower.
 inline void send_keys(pty_session &pty, const std::vector<std::string> &keys) {
   for (const std::string &k : keys) {
     pty.send(k);
-    pty.wait_quiet(300);
+    pty.wait_quiet(100);
   }
 }
+
+// How long a test waits for the screen it expects.
+constexpr int screen_wait_ms = 10000;
 
 // Escapes of the keys used below.
 inline const std::string SPC = " ", DEL = "\x7f", C_a = "\x01", C_b = "\x02", C_e = "\x05",
@@ -120,6 +126,16 @@ inline std::vector<std::string> operator+(std::vector<std::string> a,
   return a;
 }
 
+// Whether a screen shows what the case expects.
+inline bool shows(const motion_case &c, const screen_state &s) {
+  if (s.lines.size() != 12) return false;
+  for (const auto &[row, text] : c.rows)
+    if (s.lines[static_cast<size_t>(row)] != text) return false;
+  if (c.mode_line && s.lines[10].rfind(c.mode_line, 0) != 0) return false;
+  return s.row_inverse(10) && s.cursor_row == c.cursor_row && s.cursor_col == c.cursor_col &&
+         s.lines[11] == c.echo_area;
+}
+
 // Runs one case: the reader started on the case's node, its keys sent, the
 // rows, mode line, cursor and echo area compared, then q.
 inline void check_case(const motion_case &c) {
@@ -127,6 +143,8 @@ inline void check_case(const motion_case &c) {
   pty_session pty;
   ASSERT_TRUE(start_reader(pty, home, c.file, c.node, c.vi_keys)) << format_screen(pty.screen());
   send_keys(pty, c.keys);
+  pty.wait_for([&c](const screen_state &s) { return shows(c, s); }, screen_wait_ms);
+  pty.wait_quiet(100);
   screen_state s = pty.screen();
   ASSERT_EQ(s.lines.size(), 12u);
   std::string shown = format_screen(s);
@@ -141,6 +159,14 @@ inline void check_case(const motion_case &c) {
   EXPECT_EQ(s.lines[11], c.echo_area) << shown;
   pty.send("\x07q");
   EXPECT_EQ(pty.wait_exit(), 0);
+}
+
+// Waits until the screen is the expected block (format_screen form), then
+// compares it, so that a failure shows both.
+inline ::testing::AssertionResult screen_becomes(pty_session &pty, const char *wanted) {
+  pty.wait_for([wanted](const screen_state &s) { return bool(screen_matches(s, wanted)); },
+               screen_wait_ms);
+  return screen_matches(pty.screen(), wanted);
 }
 
 } // namespace motion_pty
