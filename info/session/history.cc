@@ -45,8 +45,12 @@ void remember_window_and_node(window *win, std::shared_ptr<node> n) {
     const char *shown_text = shown ? shown->text : nullptr;
     const char *new_text = n ? n->text : nullptr;
     if (shown_text == new_text && record->pagetops[c] == win->pagetop &&
-        record->points[c] == win->point)
+        record->points[c] == win->point) {
+      // The same place again: no new entry, but the window now shows the new
+      // record, so the history must hold that one (the old one may go).
+      record->nodes[c] = std::move(n);
       return;
+    }
   }
   record->nodes.push_back(std::move(n));
   record->pagetops.push_back(win->pagetop);

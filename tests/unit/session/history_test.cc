@@ -66,6 +66,27 @@ TEST_F(history, the_same_node_at_the_same_place_adds_no_entry) {
   EXPECT_EQ(h->points[1], 50);
 }
 
+// Showing a fresh record of the node already shown, at the same place, adds
+// no entry; the window then points at the fresh record, which the history
+// must keep alive (it used to be freed as soon as the caller let go of it).
+TEST_F(history, a_repeated_node_keeps_the_record_the_window_shows) {
+  window *w = windows;
+  auto a = make_node("A");
+  info_set_node_of_window(0, w, a);
+  std::weak_ptr<node> fresh_seen;
+  {
+    auto fresh = std::make_shared<node>(*a);
+    fresh_seen = fresh;
+    info_set_node_of_window(0, w, std::move(fresh));
+  }
+  window_history *h = get_info_window_of_window(w);
+  ASSERT_NE(h, nullptr);
+  EXPECT_EQ(h->nodes_index, 1);
+  ASSERT_FALSE(fresh_seen.expired());
+  EXPECT_EQ(w->node, fresh_seen.lock().get());
+  EXPECT_EQ(h->nodes[0].get(), w->node);
+}
+
 TEST_F(history, leaving_a_node_saves_its_position_and_new_entries_go_to_the_end) {
   window *w = windows;
   auto a = make_node("A");
