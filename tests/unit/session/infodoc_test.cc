@@ -103,6 +103,10 @@ TEST(key_names, sequences_name_the_special_keys) {
     EXPECT_STREQ(pretty_keyseq(keys.c_str()), name);
   EXPECT_STREQ(pretty_keyseq(std::string_view("\x18\0", 2)), "C-x C-@");
 
+  // A Delete key that sends 0x7F is DEL either way.
+  term_kx = "\x7f";
+  EXPECT_STREQ(pretty_keyseq("\x7f\x1b\x7f"), "DEL ESC DEL");
+
   // A key the terminal does not describe is named byte by byte.
   term_kN = "";
   EXPECT_STREQ(pretty_keyseq("\x1b[6~"), "ESC [ 6 ~");
