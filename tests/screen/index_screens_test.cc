@@ -103,6 +103,21 @@ TEST(index_search_option, no_match_ends_before_the_terminal_is_prepared) {
   EXPECT_EQ(pty.output(), "no index entries found for `zzz'\r\n");
 }
 
+// The same with a compressed document: the decompression notice has no echo
+// area to go to yet, so nothing at all reaches the terminal before the message.
+TEST(index_search_option, no_match_in_a_compressed_document_draws_nothing) {
+  temp_folder home;
+  std::string folder = home.path() + "/docs";
+  std::string copy = "cp -R '" + fixtures + "' '" + folder + "' && gzip '" + folder + "/alpha.info'";
+  ASSERT_EQ(std::system(copy.c_str()), 0);
+  pty_session pty;
+  ASSERT_TRUE(pty.start({NODEVIEW_BIN, "-d", folder, "--index-search", "zzz", "alpha"},
+                        reader_options(home)));
+  EXPECT_EQ(pty.wait_exit(), 1);
+  pty.wait_quiet();
+  EXPECT_EQ(pty.output(), "no index entries found for `zzz'\r\n");
+}
+
 const std::vector<std::string> alpha = {"alpha"};
 
 const index_case cases[] = {
