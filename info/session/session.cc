@@ -199,14 +199,12 @@ bool show_error_node_in_echo_area(const node *message_node) {
   return true;
 }
 
-// Only once the windows exist: before that (start-up lookups, the index
-// search before the terminal is prepared) there is no echo area to draw in.
 void decompression_notice(const char *notice) {
-  if (info_windows_initialized_p) message_in_echo_area("%s", notice);
+  message_in_echo_area("%s", notice);
 }
 
 void decompression_notice_clear() {
-  if (info_windows_initialized_p) unmessage_in_echo_area();
+  unmessage_in_echo_area();
 }
 
 void command_not_available(const char *name) {
