@@ -126,6 +126,12 @@ inline std::vector<std::string> operator+(std::vector<std::string> a,
   return a;
 }
 
+// The keys of set-variable: the variable's name, then the start of a value
+// that TAB completes.
+inline std::vector<std::string> set_variable(const std::string &name, const std::string &value) {
+  return {ESC + "x", "set-variable", "\r", name, "\r", value, "\t", "\r"};
+}
+
 // Whether a screen shows what the case expects.
 inline bool shows(const motion_case &c, const screen_state &s) {
   if (s.lines.size() != 12) return false;
