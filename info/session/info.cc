@@ -336,12 +336,6 @@ const char *c_str_or_null(const std::optional<std::string> &s) {
   return s ? s->c_str() : nullptr;
 }
 
-// Status of a mode that the reader cannot run yet.
-[[noreturn]] void not_available(const char *what) {
-  info_error(_("%s is not available yet."), what);
-  finish(1);
-}
-
 // The interactive roads of start-up: one window on FIRST (with ERROR_NODE
 // shown as an error when there is one), or one window per --node of FILENAME.
 // Returns the exit status.
@@ -363,17 +357,23 @@ int begin_reading_session(std::unique_ptr<node> first, const node *error_node, c
 // matching entry. Without -O a string that no entry matches ends the run
 // before the terminal is prepared. With -O and --output the node reached is
 // written instead of reading keys. Returns the exit status.
-int begin_index_search_session(std::shared_ptr<node> first) {
-  const char *string = index_search_string->c_str();
+// The index-search and options-node starts: the windows are made before the
+// terminal is prepared, so that a search that finds nothing leaves it alone.
+// `program` names the program whose options node is wanted (-O alone).
+int begin_index_search_session(std::shared_ptr<node> first, const std::string &program) {
+  std::shared_ptr<node> shown = first;
   initialize_info_session(std::move(first), 0);
-  if (!goto_invocation_p && !index_entry_exists(windows, string)) {
-    std::fprintf(stderr, _("no index entries found for `%s'\n"), string);
+  if (!goto_invocation_p && !index_entry_exists(windows, index_search_string->c_str())) {
+    std::fprintf(stderr, _("no index entries found for `%s'\n"), index_search_string->c_str());
     return 1;
   }
   terminal_prep_terminal();
   terminal_clear_screen();
   info_last_executed_command = nullptr;
-  do_info_index_search(windows, 0, string);
+  if (index_search_p)
+    do_info_index_search(windows, 0, index_search_string->c_str());
+  else
+    info_intuit_options_node(windows, shown, program.c_str());
   int status = 0;
   if (user_output_filename)
     status = dump_node_to_file(windows->node, user_output_filename->c_str(), dump_subnodes);
@@ -479,6 +479,10 @@ void info_main(int argc, char **argv) {
   if (error_node || (!index_search_p && !goto_invocation_p))
     finish(begin_reading_session(std::move(first), error_node.get(), nullptr, {}));
 
-  if (!index_search_p) not_available("--show-options");
-  finish(begin_index_search_session(std::move(first)));
+  std::string program;
+  if (!items.empty())
+    program = items.back();
+  else if (user_filename)
+    program = program_name_from_file_name(user_filename->c_str());
+  finish(begin_index_search_session(std::move(first), program));
 }
