@@ -58,7 +58,9 @@ TEST(search_screens_stop, cg_stops_a_search_through_many_nodes) {
   write_big_split_document(home.path(), 200000);
   pty_session pty;
   ASSERT_TRUE(start_reader(pty, home, home.path() + "/big.info", "Top"));
-  send_keys(pty, {"s", "farneedle"});
+  // Literal strings (R): sanitizer builds make each regular-expression call
+  // measure the rest of the file, which would make the full search below slow.
+  send_keys(pty, {"R", "s", "farneedle"});
   pty.send(RET);
   ASSERT_TRUE(pty.wait_for(shows_subfile_notice, 20000)) << format_screen(pty.screen());
   pty.send(C_g);
@@ -86,20 +88,18 @@ TEST(search_screens_stop, cg_stops_an_incremental_search_step) {
   write_big_split_document(home.path(), 200000);
   pty_session pty;
   ASSERT_TRUE(start_reader(pty, home, home.path() + "/big.info", "Top"));
-  send_keys(pty, {C_s});
+  send_keys(pty, {"R", C_s});
   pty.send("a"); // first found in the last node
   ASSERT_TRUE(pty.wait_for(shows_subfile_notice, 20000)) << format_screen(pty.screen());
   pty.send(C_g);
   pty.wait_for(
-      [](const screen_state &s) {
-        return s.lines.size() == 12 && s.lines[11] == "Regexp I-search:";
-      },
+      [](const screen_state &s) { return s.lines.size() == 12 && s.lines[11] == "I-search:"; },
       20000);
   pty.wait_quiet(400);
   screen_state s = pty.screen();
   EXPECT_EQ(s.lines[10].rfind("-----Info: (big.info)Top,", 0), 0u) << format_screen(s);
-  EXPECT_EQ(s.lines[11], "Regexp I-search:") << format_screen(s);
-  EXPECT_NE(pty.output().find("Failing Regexp I-search: a"), std::string::npos);
+  EXPECT_EQ(s.lines[11], "I-search:") << format_screen(s);
+  EXPECT_NE(pty.output().find("Failing I-search: a"), std::string::npos);
   pty.send(RET);
   pty.wait_quiet(400);
   s = pty.screen();
