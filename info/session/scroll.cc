@@ -123,6 +123,7 @@ struct walk_start {
   int length = 0;
   int current = 0;
   window_state state;
+  const char *text = nullptr; // the text shown, to know the history's record of it
 };
 
 walk_start checkpoint(window *win) {
@@ -132,15 +133,17 @@ walk_start checkpoint(window *win) {
     start.current = record->current;
   }
   window_get_state(win, &start.state);
+  start.text = win->node ? win->node->text : nullptr;
   return start;
 }
 
 // Takes the window back to where it was, removing every history entry added
 // since, then says that the walk found no node.
 void undo_walk(window *win, const walk_start &start) {
-  win->node = start.state.node;
-  win->pagetop = start.state.pagetop;
-  win->point = start.state.point;
+  // The node shown before: the history's record of it when the history has
+  // one (a walk that came back to it may have replaced the record the window
+  // showed), else the record the window showed.
+  node *shown = start.state.node;
   if (window_history *record = get_info_window_of_window(win)) {
     while (record->nodes_index > start.length && !record->nodes.empty()) {
       record->nodes.pop_back();
@@ -149,8 +152,15 @@ void undo_walk(window *win, const walk_start &start) {
       record->nodes_index--;
     }
     record->nodes_index = static_cast<int>(record->nodes.size());
-    if (start.current < record->nodes_index) record->current = start.current;
+    if (start.current >= 0 && start.current < record->nodes_index) {
+      record->current = start.current;
+      node *entry = record->nodes[static_cast<size_t>(start.current)].get();
+      if (entry && entry->text == start.text) shown = entry;
+    }
   }
+  win->node = shown;
+  win->pagetop = start.state.pagetop;
+  win->point = start.state.point;
   recalculate_line_starts(win);
   win->flags |= window_flag_update;
   info_error("%s", msg_no_more_nodes());
