@@ -7,11 +7,6 @@ struct window;
 
 using command_function = void (*)(window *win, int count, int key);
 
-// Until every command exists, the placeholders (placeholder-commands.cc) call
-// this with the command's name; the session installs a routine that rings the
-// bell and says in the echo area that the command is not available yet.
-extern void (*command_not_available_hook)(const char *name);
-
 // Cursor motion by lines, characters and words.
 void info_next_line(window *win, int count, int key);
 void info_prev_line(window *win, int count, int key);

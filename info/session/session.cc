@@ -207,11 +207,6 @@ void decompression_notice_clear() {
   unmessage_in_echo_area();
 }
 
-void command_not_available(const char *name) {
-  if (!info_error_rings_bell_p) terminal_ring_bell();
-  info_error(_("The command %s is not available yet."), name);
-}
-
 void install_session_hooks() {
   signals_new_screen_size_hook = new_screen_size;
   signals_redisplay_hook = redisplay_after_signal_hook;
@@ -220,7 +215,6 @@ void install_session_hooks() {
   error_node_display_hook = show_error_node_in_echo_area;
   filesys_notice_hook = decompression_notice;
   filesys_notice_clear_hook = decompression_notice_clear;
-  command_not_available_hook = command_not_available;
 }
 
 // The window showing the most lines, the first of equal heights.
