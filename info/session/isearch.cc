@@ -243,7 +243,9 @@ void incremental_search(window *win, int count, int) {
           searching = true;
         } else {
           if (!failing) {
-            win->point += direction;
+            // One byte on, but never off either end of the node.
+            const long limit = win->node ? win->node->length : 0;
+            win->point = std::clamp(win->point + direction, 0L, limit);
             match.start = -1;
           }
           searching = true;
