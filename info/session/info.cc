@@ -19,6 +19,7 @@
 
 #include "info/document/filesys.h"
 #include "info/document/info-utils.h"
+#include "info/document/man.h"
 #include "info/document/nodes.h"
 #include "info/document/search.h"
 #include "info/screen/layout.h"
@@ -398,6 +399,7 @@ void info_main(int argc, char **argv) {
   // An inherited "ignore" would make the wait for a decompressor fail.
   std::signal(SIGCHLD, SIG_DFL);
   search_error_hook = info_error;
+  install_manpage_support(ansi_escape_length, &show_malformed_multibyte_p);
   init_messages();
 
   parse_options(argc, argv);

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "info/document/info-utils.h"
+#include "info/document/man.h"
 #include "info/document/nodes.h"
 #include "info/document/search.h"
 #include "info/screen/echo.h"
@@ -43,31 +44,6 @@ std::string with_label(const char *format, const std::string &label) {
 // ignoring case: the offset of the match's first byte, or -1.
 long search_in_node(std::string_view string, node *n, long start, int dir) {
   return static_cast<long>(info_search_in_node(string, n, start, nullptr, dir, 0, 0));
-}
-
-// The man-page references of the node.
-reference_list manpage_references(const node *n) {
-  return info_xrefs_of_node(n);
-}
-
-// The first man-page reference beginning after OFFSET (DIR above 0) or the
-// last one beginning before it; -1 when there is none.
-long locate_manpage_reference(const node *n, long offset, int dir) {
-  long found = -1;
-  for (const auto &r : manpage_references(n)) {
-    if (dir > 0 && r->start > offset) return r->start;
-    if (dir <= 0 && r->start < offset) found = r->start;
-  }
-  return found;
-}
-
-// The man-page references lying strictly inside [start, end).
-reference_list manpage_references_inside(const node *n, long start, long end) {
-  reference_list all = manpage_references(n);
-  reference_list inside;
-  for (auto &r : all)
-    if (r->start > start && r->end < end) inside.push_back(std::move(r));
-  return inside;
 }
 
 // The offset in the node text where screen line LINE starts; the node's
@@ -106,7 +82,8 @@ std::unique_ptr<reference> default_reference(window *win, const reference_list &
     b.end = end;
     candidates = info_menu_items(&b);
   } else if (n->flags & flag_man_page) {
-    candidates = manpage_references_inside(n, start, end);
+    search_binding b{n->text, start, end, 0};
+    candidates = manpage_xrefs_in_binding(n, &b);
   } else {
     candidates = nearest_xref(list, win->point);
   }
@@ -336,7 +313,7 @@ int info_move_to_xref(window *win, int, int, int dir) {
   long start = dir > 0 ? 0 : n->length;
   long first_menu = find_menu_item(n, start, dir);
   long first_xref = search_in_node("*Note", n, start, dir);
-  if (first_xref == -1 && man_page) first_xref = locate_manpage_reference(n, start, dir);
+  if (first_xref == -1 && man_page) first_xref = locate_manpage_xref(n, start, dir);
   if (first_menu == -1 && first_xref == -1) {
     if (!cursor_movement_scrolls_p) info_error("%s", msg_no_xref_node);
     return cursor_movement_scrolls_p;
@@ -345,7 +322,7 @@ int info_move_to_xref(window *win, int, int, int dir) {
   long next_menu = find_menu_item(n, win->point + dir, dir);
   long next_xref = search_in_node("*Note", n, win->point + dir, dir);
   if (next_xref == -1 && man_page && first_xref != -1)
-    next_xref = locate_manpage_reference(n, win->point + dir, dir);
+    next_xref = locate_manpage_xref(n, win->point + dir, dir);
   long place = choose(next_menu, next_xref, dir);
   if (place == -1) {
     if (cursor_movement_scrolls_p) return 1;
