@@ -27,6 +27,7 @@
 #include "info/screen/window.h"
 #include "info/session/dribble.h"
 #include "info/session/dump.h"
+#include "info/session/history.h"
 #include "info/session/indices.h"
 #include "info/session/nav.h"
 #include "info/session/session.h"
@@ -389,6 +390,44 @@ int begin_index_search_session(std::shared_ptr<node> first, const std::string &p
 
 } // namespace
 
+namespace {
+
+// Adding a man page moves the text of "*manpages*": history entries whose node
+// points into the old text get the new node, and so do the windows showing
+// them, at the same top line and point.
+void replace_history_manpage_nodes(manpage_node_replacer replace, void *closure) {
+  // The old records stay alive until every window has been moved off them.
+  std::vector<std::pair<std::shared_ptr<node>, std::shared_ptr<node>>> replaced;
+  for (const auto &record : info_windows) {
+    for (int i = 0; i < record->nodes_index; i++) {
+      std::shared_ptr<node> &slot = record->nodes[static_cast<size_t>(i)];
+      if (!slot) continue;
+      std::shared_ptr<node> fresh;
+      for (const auto &[old, made] : replaced)
+        if (old == slot) fresh = made;
+      if (!fresh) {
+        fresh = replace(closure, *slot);
+        if (!fresh) continue;
+        replaced.emplace_back(slot, fresh);
+      }
+      slot = fresh;
+    }
+  }
+  for (window *w = windows; w; w = w->next) {
+    for (const auto &[old, made] : replaced) {
+      if (w->node != old.get()) continue;
+      int pagetop = w->pagetop;
+      long point = w->point;
+      window_set_node_of_window(w, made.get());
+      w->pagetop = pagetop;
+      w->point = point;
+      break;
+    }
+  }
+}
+
+} // namespace
+
 void info_main(int argc, char **argv) {
   std::setlocale(LC_ALL, "");
   bindtextdomain(TEXT_DOMAIN, LOCALEDIR);
@@ -400,6 +439,7 @@ void info_main(int argc, char **argv) {
   std::signal(SIGCHLD, SIG_DFL);
   search_error_hook = info_error;
   install_manpage_support(ansi_escape_length, &show_malformed_multibyte_p);
+  manpage_replace_history_nodes_hook = replace_history_manpage_nodes;
   init_messages();
 
   parse_options(argc, argv);

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "info/document/info-utils.h"
 #include "info/document/nodes.h"
@@ -105,6 +106,45 @@ TEST_F(man_test, no_page_when_formatter_misbehaves) {
   manpage_read_timeout = 15;
   // The pseudo file holds no node for them; a later real page still works.
   EXPECT_TRUE(make_manpage_node("after(1)"));
+}
+
+// Stands in for the window histories of the session.
+std::vector<std::shared_ptr<node>> *history_nodes = nullptr;
+void walk_test_history(manpage_node_replacer replace, void *closure) {
+  for (auto &slot : *history_nodes)
+    if (auto fresh = replace(closure, *slot)) slot = fresh;
+}
+
+TEST_F(man_test, adding_a_page_moves_history_nodes_into_the_new_text) {
+  std::vector<std::shared_ptr<node>> shown;
+  history_nodes = &shown;
+  manpage_replace_history_nodes_hook = walk_test_history;
+  shown.push_back(make_manpage_node("one(1)"));
+  ASSERT_TRUE(shown[0]);
+  shown.push_back(make_manpage_node("two(1)"));
+  auto other = std::make_shared<node>();
+  other->source_path = "elsewhere";
+  other->name = "one(1)";
+  other->text = shown[0]->text;
+  other->length = shown[0]->length;
+  shown.push_back(other);
+  ASSERT_TRUE(shown[1]);
+  auto three = make_manpage_node("three(1)");
+  manpage_replace_history_nodes_hook = nullptr;
+  history_nodes = nullptr;
+  ASSERT_TRUE(three);
+
+  file_buffer *fb = info_find_file("*manpages*");
+  ASSERT_TRUE(fb);
+  const char *names[] = {"one(1)", "two(1)"};
+  for (int i = 0; i < 2; i++) {
+    SCOPED_TRACE(names[i]);
+    EXPECT_EQ(shown[i]->name, names[i]);
+    EXPECT_GE(shown[i]->text, fb->text);
+    EXPECT_LE(shown[i]->text + shown[i]->length, fb->text + fb->text_length);
+    EXPECT_EQ(std::string(shown[i]->text, 4), "File");
+  }
+  EXPECT_EQ(shown[2], other); // not a man-page node
 }
 
 TEST(man_clean, overstrikes_and_escapes) {
