@@ -4,6 +4,9 @@
 
 #include <libintl.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 #include <optional>
@@ -61,6 +64,41 @@ std::vector<std::optional<std::string>> dump_one_node(const char *filename, cons
   }
   return children;
 }
+
+// Standard error held fully buffered while a dump runs, so that the progress
+// report of every node is not a write of its own. Only when its bytes cannot
+// land in the same file as the dump's output: there the order of the two
+// streams' writes is what the reader sees, and it stays as it always was. A
+// character device that is no terminal (the null device) keeps no order.
+class held_error_output {
+public:
+  explicit held_error_output(FILE *stream) {
+    if (info_windows_initialized_p || info_error_flush_held) return;
+    struct stat err, out;
+    if (fstat(STDERR_FILENO, &err) != 0 || fstat(fileno(stream), &out) != 0) return;
+    if (err.st_dev == out.st_dev && err.st_ino == out.st_ino &&
+        !(S_ISCHR(err.st_mode) && !isatty(STDERR_FILENO)))
+      return;
+    std::fflush(stderr);
+    if (std::setvbuf(stderr, buffer, _IOFBF, sizeof buffer) != 0) return;
+    info_error_flush_held = true;
+    held = true;
+  }
+  ~held_error_output() {
+    if (!held) return;
+    std::fflush(stderr);
+    std::setvbuf(stderr, nullptr, _IONBF, 0);
+    info_error_flush_held = false;
+  }
+  held_error_output(const held_error_output &) = delete;
+  held_error_output &operator=(const held_error_output &) = delete;
+
+private:
+  static char buffer[65536];
+  bool held = false;
+};
+
+char held_error_output::buffer[65536];
 
 FILE *open_output(const char *output) {
   if (std::strcmp(output, "-") == 0) return stdout;
@@ -137,6 +175,7 @@ int dump_nodes_to_file(const char *filename, std::span<const char *const> nodena
                        const char *output, int subnodes) {
   FILE *stream = open_output(output);
   if (!stream) return 1;
+  held_error_output hold(stream);
   initialize_dumping();
   for (const char *name : nodenames)
     dump_node_to_stream(filename, name, stream, subnodes);
@@ -146,6 +185,7 @@ int dump_nodes_to_file(const char *filename, std::span<const char *const> nodena
 int dump_node_to_file(const node *n, const char *output, int subnodes) {
   FILE *stream = open_output(output);
   if (!stream) return 1;
+  held_error_output hold(stream);
   initialize_dumping();
   const std::string &file = n->split_parent.empty() ? n->source_path : n->split_parent;
   dump_node_to_stream(file.empty() ? nullptr : file.c_str(), n->name.c_str(), stream, subnodes);

@@ -98,6 +98,8 @@ std::string format_message(const char *format, va_list arguments) {
 
 } // namespace
 
+bool info_error_flush_held = false;
+
 void vinfo_error(const char *format, va_list arguments) {
   info_error_was_printed = 1;
   std::string message = format_message(format, arguments);
@@ -105,7 +107,7 @@ void vinfo_error(const char *format, va_list arguments) {
       info_error_display_hook(message.c_str()))
     return;
   std::fprintf(stderr, "%s: %s\n", program_name ? program_name : "info", message.c_str());
-  std::fflush(stderr);
+  if (!info_error_flush_held) std::fflush(stderr);
 }
 
 void info_error(const char *format, ...) {
@@ -123,7 +125,7 @@ void show_error_node(const node *message_node) {
   std::fprintf(stderr, "%s: ", program_name ? program_name : "info");
   if (message_node->text && message_node->length > 0)
     std::fwrite(message_node->text, 1, static_cast<size_t>(message_node->length), stderr);
-  std::fflush(stderr);
+  if (!info_error_flush_held) std::fflush(stderr);
 }
 
 void add_file_directory_to_path(const char *filename) {

@@ -43,6 +43,9 @@ void init_messages();
 // writes "info: MESSAGE\n" to standard error; afterwards the session shows it.
 void info_error(const char *format, ...) __attribute__((format(printf, 1, 2)));
 void vinfo_error(const char *format, va_list arguments) __attribute__((format(printf, 1, 0)));
+// While set, reports written to standard error are left in its buffer instead
+// of being flushed one by one (a dump of many nodes sets it for its duration).
+extern bool info_error_flush_held;
 
 // Shows a message node (its text is the message and a newline) as an error. Does
 // not set info_error_was_printed.
