@@ -310,9 +310,16 @@ std::optional<std::string> get_manpage_contents(const char *pagename) {
   std::optional<std::string> text = read_from_fd(fds[0]);
   close(fds[0]);
   // A formatter still running after the reading stopped is not waited for.
+  // SIGCHLD stays blocked meanwhile, so the pid cannot be reaped (and reused)
+  // between the test and the kill.
+  sigset_t chld, saved_mask;
+  sigemptyset(&chld);
+  sigaddset(&chld, SIGCHLD);
+  sigprocmask(SIG_BLOCK, &chld, &saved_mask);
   if (!formatter_reaped) kill(pid, SIGKILL);
   wait_for_formatter(pid);
   formatter_pid = -1;
+  sigprocmask(SIG_SETMASK, &saved_mask, nullptr);
   sigaction(SIGCHLD, &previous, nullptr);
 
   if (text) clean_manpage(*text);

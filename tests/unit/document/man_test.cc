@@ -97,6 +97,17 @@ TEST_F(man_test, see_also_gives_references) {
   EXPECT_TRUE(manpage_xrefs_in_binding(n.get(), &tight).empty());
 }
 
+TEST_F(man_test, very_long_page_name_gets_a_whole_header) {
+  std::string name(6000, 'q');
+  name += "(7)";
+  auto n = make_manpage_node(name.c_str());
+  ASSERT_TRUE(n);
+  EXPECT_EQ(n->name, name);
+  std::string text(n->text, static_cast<size_t>(n->length));
+  EXPECT_EQ(text.substr(0, static_cast<size_t>(n->body_start)),
+            "File: *manpages*,  Node: " + name + ",  Up: (dir)");
+}
+
 TEST_F(man_test, no_page_when_formatter_misbehaves) {
   manpage_read_timeout = 1;
   for (const char *name : {"empty", "fail", "hang"}) {
