@@ -114,6 +114,10 @@ std::string_view last_component(std::string_view path) {
   return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
+// The buffers found unchanged on disk since the hold began.
+bool file_checks_held = false;
+std::vector<const file_buffer *> files_checked;
+
 // Index of the names of info_loaded_files: every requested name and full path, and every
 // last component of a full path, with the position of the first buffer that has it. Built
 // again whenever the list is not the one it was built for.
@@ -274,6 +278,7 @@ std::unique_ptr<file_buffer> make_file_buffer() {
 }
 
 file_buffer *remember_info_file(std::unique_ptr<file_buffer> fb) {
+  if (file_checks_held) files_checked.push_back(fb.get()); // just read: current
   info_loaded_files.push_back(std::move(fb));
   size_t n = info_loaded_files.size();
   if (loaded_index_covers(n - 1))
@@ -289,6 +294,7 @@ void forget_info_file(file_buffer *fb) {
   if (it == info_loaded_files.end()) return;
   // Nodes made from the buffer keep its text through their own reference to it.
   info_loaded_files.erase(it);
+  std::erase(files_checked, fb);
   reset_loaded_index(); // positions after it moved
   search_texts_changed();
 }
@@ -362,6 +368,11 @@ bool info_reload_file_buffer_contents(file_buffer *fb) {
 
 namespace {
 
+bool checked_in_hold(const file_buffer *fb) {
+  return file_checks_held &&
+         std::find(files_checked.begin(), files_checked.end(), fb) != files_checked.end();
+}
+
 // The loaded buffer at position `i`, made current: read again when its text was collected,
 // with its tag table when asked for. Null when it cannot be had (filesys_error_number tells
 // why) or, with *changed set, when its file changed on disk and the buffer was forgotten.
@@ -370,11 +381,16 @@ file_buffer *current_buffer(size_t i, const char *filename, int get_tags, bool *
   file_buffer *fb = info_loaded_files[i].get();
   if (dir_name_p(filename_non_directory(filename)) || (fb->flags & flag_man_page)) return fb;
   struct stat st;
-  if (stat(fb->full_path.c_str(), &st) != 0) {
-    filesys_error_number = errno;
-    return nullptr;
+  bool unchanged = checked_in_hold(fb);
+  if (!unchanged) {
+    if (stat(fb->full_path.c_str(), &st) != 0) {
+      filesys_error_number = errno;
+      return nullptr;
+    }
+    unchanged = st.st_size == fb->status.st_size && st.st_mtime == fb->status.st_mtime;
+    if (unchanged && file_checks_held) files_checked.push_back(fb);
   }
-  if (st.st_size == fb->status.st_size && st.st_mtime == fb->status.st_mtime) {
+  if (unchanged) {
     if (!fb->text && !info_reload_file_buffer_contents(fb)) return nullptr;
     if (get_tags && !fb->tags_built) build_tags_and_nodes(fb);
     return fb;
@@ -413,6 +429,11 @@ file_buffer *info_find_file_internal(const char *filename, int get_tags) {
   }
   if (!fb) return nullptr;
   return remember_info_file(std::move(fb));
+}
+
+void info_hold_file_checks(bool hold) {
+  file_checks_held = hold;
+  files_checked.clear();
 }
 
 file_buffer *info_find_file(const char *filename) {

@@ -94,6 +94,10 @@ std::unique_ptr<node> info_get_node_of_file_buffer(const char *nodename, file_bu
 // filesys_error_number set.
 file_buffer *info_find_file(const char *filename);
 file_buffer *info_find_file_internal(const char *filename, int get_tags);
+// While held, a loaded file already found unchanged on disk is not examined
+// again: one batch of lookups (writing a whole document) reads one version of
+// each file. Releasing the hold makes the next lookup look at the disk again.
+void info_hold_file_checks(bool hold);
 // Read a file into a new buffer, not yet remembered.
 std::unique_ptr<file_buffer> info_load_file_internal(const char *filename, int get_tags);
 std::unique_ptr<file_buffer> info_load_file(const char *filename);

@@ -100,6 +100,15 @@ private:
 
 char held_error_output::buffer[65536];
 
+// One dump reads one version of each file: a file found unchanged is not
+// examined again for every node. The next lookup after the dump looks again.
+struct held_file_checks {
+  held_file_checks() { info_hold_file_checks(true); }
+  ~held_file_checks() { info_hold_file_checks(false); }
+  held_file_checks(const held_file_checks &) = delete;
+  held_file_checks &operator=(const held_file_checks &) = delete;
+};
+
 FILE *open_output(const char *output) {
   if (std::strcmp(output, "-") == 0) return stdout;
   FILE *stream = std::fopen(output, "we");
@@ -176,6 +185,7 @@ int dump_nodes_to_file(const char *filename, std::span<const char *const> nodena
   FILE *stream = open_output(output);
   if (!stream) return 1;
   held_error_output hold(stream);
+  held_file_checks checks;
   initialize_dumping();
   for (const char *name : nodenames)
     dump_node_to_stream(filename, name, stream, subnodes);
@@ -186,6 +196,7 @@ int dump_node_to_file(const node *n, const char *output, int subnodes) {
   FILE *stream = open_output(output);
   if (!stream) return 1;
   held_error_output hold(stream);
+  held_file_checks checks;
   initialize_dumping();
   const std::string &file = n->split_parent.empty() ? n->source_path : n->split_parent;
   dump_node_to_stream(file.empty() ? nullptr : file.c_str(), n->name.c_str(), stream, subnodes);

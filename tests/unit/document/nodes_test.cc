@@ -358,6 +358,32 @@ TEST(NodeLookup, ChangedFileIsReadAgainAndOldNodesStayValid) {
   EXPECT_EQ(buffers, 1);
 }
 
+// While checks are held (one dump) the version first read is kept; the first
+// lookup after the hold sees the file as it is on disk.
+TEST(NodeLookup, HeldChecksKeepOneVersionUntilReleased) {
+  temp_dir tmp;
+  const std::string path = tmp.path + "/doc.info";
+  const std::string original = slurp(fixture("plain.info"));
+  spit(path, original);
+  std::string changed = original;
+  changed.replace(0, std::strlen("This is"), "This file, changed on disk, is");
+  for (size_t p = 0; (p = changed.find("One line", p)) != std::string::npos; p += 3)
+    changed.replace(p, 3, "ONE");
+
+  info_hold_file_checks(true);
+  std::unique_ptr<node> first = info_get_node(path.c_str(), "One");
+  ASSERT_NE(first, nullptr);
+  spit(path, changed);
+  std::unique_ptr<node> held = info_get_node(path.c_str(), "One");
+  ASSERT_NE(held, nullptr);
+  EXPECT_NE(node_text(*held).find("One line 0"), std::string::npos);
+  info_hold_file_checks(false);
+
+  std::unique_ptr<node> after = info_get_node(path.c_str(), "One");
+  ASSERT_NE(after, nullptr);
+  EXPECT_NE(node_text(*after).find("ONE line 0"), std::string::npos);
+}
+
 TEST(NodeLookup, CollectedTextIsReadAgain) {
   forget_all(fixture("plain.info"));
   std::unique_ptr<node> before = info_get_node(fixture("plain.info").c_str(), "Two");
