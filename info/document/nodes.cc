@@ -446,10 +446,12 @@ file_buffer *info_find_file(const char *filename) {
 long get_node_length(const search_binding *binding) {
   const char *p = binding->text + binding->start;
   const char *end = binding->text + binding->end;
-  const char *q = p;
-  while (q < end && *q != '\f' && *q != '\037')
-    q++;
-  return q - p;
+  // The node ends at the first separator byte, a form feed or the unit separator.
+  if (p >= end) return 0;
+  auto unit = static_cast<const char *>(memchr(p, '\037', static_cast<size_t>(end - p)));
+  const char *limit = unit ? unit : end;
+  auto feed = static_cast<const char *>(memchr(p, '\f', static_cast<size_t>(limit - p)));
+  return (feed ? feed : limit) - p;
 }
 
 void get_nodes_of_info_file(file_buffer *fb) {
