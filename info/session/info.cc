@@ -86,11 +86,15 @@ void init_messages() {
 namespace {
 
 std::string format_message(const char *format, va_list arguments) {
+  // Most messages fit the first try; only longer ones are formatted twice.
+  char first[512];
   va_list copy;
   va_copy(copy, arguments);
-  int needed = std::vsnprintf(nullptr, 0, format, copy);
+  int needed = std::vsnprintf(first, sizeof first, format, copy);
   va_end(copy);
   if (needed <= 0) return std::string();
+  if (static_cast<size_t>(needed) < sizeof first)
+    return std::string(first, static_cast<size_t>(needed));
   std::string text(static_cast<size_t>(needed), '\0');
   std::vsnprintf(text.data(), text.size() + 1, format, arguments);
   return text;
@@ -106,7 +110,12 @@ void vinfo_error(const char *format, va_list arguments) {
   if (info_windows_initialized_p && info_error_display_hook &&
       info_error_display_hook(message.c_str()))
     return;
-  std::fprintf(stderr, "%s: %s\n", program_name ? program_name : "info", message.c_str());
+  // "%s: %s\n", each string up to its first null byte, in one write.
+  std::string line = program_name ? program_name : "info";
+  line += ": ";
+  line += message.c_str();
+  line += '\n';
+  std::fwrite(line.data(), 1, line.size(), stderr);
   if (!info_error_flush_held) std::fflush(stderr);
 }
 

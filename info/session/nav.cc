@@ -89,7 +89,12 @@ void show_node(window *win, std::shared_ptr<node> n) {
 std::string node_printed_rep(const node *n) {
   const std::string &file = file_of_node(n);
   if (file.empty()) return n->name;
-  return format_string("(%s)%s", filename_non_directory(file.c_str()), n->name.c_str());
+  // As "(%s)%s" would print them: each up to its first null byte.
+  std::string rep = "(";
+  rep += filename_non_directory(file.c_str());
+  rep += ')';
+  rep += n->name.c_str();
+  return rep;
 }
 
 reference *entry_in_menu(const char *label, const reference_list &menu, int exact) {
