@@ -29,6 +29,9 @@ namespace {
 // record released meanwhile never leaves a dangling name behind.
 std::unordered_set<std::string> dumped_already;
 
+// The progress report of each node, translated once per dump.
+const char *writing_node_format = nullptr;
+
 // The first error number of a failed write in the current dump; 0 for none.
 int dump_write_error = 0;
 
@@ -54,7 +57,8 @@ std::vector<std::optional<std::string>> dump_one_node(const char *filename, cons
   }
   if (!dumped_already.insert(n->name).second) return children;
 
-  info_error(_("Writing node %s..."), node_printed_rep(n.get()).c_str());
+  if (!writing_node_format) writing_node_format = _("Writing node %s...");
+  info_error(writing_node_format, node_printed_rep(n.get()).c_str());
   write_node_to_stream(n.get(), stream);
 
   if (subnodes && string_in_line("Index", n->name.c_str()) == -1) {
@@ -143,6 +147,7 @@ int close_output(FILE *stream, const char *output) {
 } // namespace
 
 void initialize_dumping() {
+  writing_node_format = nullptr;
   dumped_already.clear();
   dump_write_error = 0;
 }
