@@ -283,9 +283,8 @@ search_result regexp_search(std::string_view pattern, const search_binding *bind
 }
 
 long string_in_line(std::string_view string, const char *text) {
-  long line = 0;
-  while (text[line] && text[line] != '\n')
-    line++;
+  // The line ends at a newline or at the terminating null byte.
+  long line = strchrnul(text, '\n') - text;
   search_binding b;
   b.text = text;
   b.start = 0;
