@@ -477,6 +477,11 @@ std::optional<std::string> run_decompressor(const char *decompressor, int in_fd)
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attr);
   close_fd(write_fd);
+#ifdef F_SETPIPE_SZ
+  // A larger pipe lets the decompressor write more before the reader must
+  // take its turn. Only a hint: the default size works as well.
+  if (spawn_error == 0) fcntl(read_fd, F_SETPIPE_SZ, 1 << 20);
+#endif
 
   std::optional<std::string> result;
   if (spawn_error != 0) {
@@ -485,19 +490,23 @@ std::optional<std::string> run_decompressor(const char *decompressor, int in_fd)
     failed_decompressor = decompressor;
     close_fd(read_fd);
   } else {
+    // Read straight into the end of the text, in pieces that grow with it, so
+    // that a large document costs few reads and no copy per piece.
     std::string text;
-    std::vector<char> piece(65536);
+    size_t got = 0;
     int read_error = 0;
     for (;;) {
-      ssize_t n = read(read_fd, piece.data(), piece.size());
+      if (text.size() - got < 65536) text.resize(std::max<size_t>(text.size() * 2, 262144));
+      ssize_t n = read(read_fd, text.data() + got, text.size() - got);
       if (n < 0) {
         if (errno == EINTR) continue;
         read_error = errno;
         break;
       }
       if (n == 0) break;
-      text.append(piece.data(), static_cast<size_t>(n));
+      got += static_cast<size_t>(n);
     }
+    text.resize(got);
     // Closing first lets a decompressor still writing end with SIGPIPE.
     close_fd(read_fd);
 
@@ -647,4 +656,6 @@ std::optional<std::string> filesys_error_string(const char *name, int error_numb
   return message;
 }
 
-file_text::~file_text() { search_texts_changed(); }
+file_text::~file_text() {
+  search_texts_changed();
+}
