@@ -69,20 +69,25 @@ std::vector<std::optional<std::string>> dump_one_node(const char *filename, cons
   return children;
 }
 
+// Whether what is written to STREAM and to standard error can land in the
+// same file, where the order of the two streams' writes is what the reader
+// sees. A character device that is no terminal (the null device) keeps no
+// order. When that cannot be told, they are taken to share it.
+bool shares_error_file(FILE *stream) {
+  struct stat err, out;
+  if (fstat(STDERR_FILENO, &err) != 0 || fstat(fileno(stream), &out) != 0) return true;
+  return err.st_dev == out.st_dev && err.st_ino == out.st_ino &&
+         !(S_ISCHR(err.st_mode) && !isatty(STDERR_FILENO));
+}
+
 // Standard error held fully buffered while a dump runs, so that the progress
-// report of every node is not a write of its own. Only when its bytes cannot
-// land in the same file as the dump's output: there the order of the two
-// streams' writes is what the reader sees, and it stays as it always was. A
-// character device that is no terminal (the null device) keeps no order.
+// report of every node is not a write of its own; never where its bytes may
+// land in the dump's output file.
 class held_error_output {
 public:
   explicit held_error_output(FILE *stream) {
     if (info_windows_initialized_p || info_error_flush_held) return;
-    struct stat err, out;
-    if (fstat(STDERR_FILENO, &err) != 0 || fstat(fileno(stream), &out) != 0) return;
-    if (err.st_dev == out.st_dev && err.st_ino == out.st_ino &&
-        !(S_ISCHR(err.st_mode) && !isatty(STDERR_FILENO)))
-      return;
+    if (shares_error_file(stream)) return;
     std::fflush(stderr);
     if (std::setvbuf(stderr, buffer, _IOFBF, sizeof buffer) != 0) return;
     info_error_flush_held = true;
@@ -116,7 +121,14 @@ struct held_file_checks {
 FILE *open_output(const char *output) {
   if (std::strcmp(output, "-") == 0) return stdout;
   FILE *stream = std::fopen(output, "we");
-  if (!stream) info_error(_("Could not create output file `%s'."), output);
+  if (!stream) {
+    info_error(_("Could not create output file `%s'."), output);
+    return nullptr;
+  }
+  // A whole document is written in large pieces; where standard error may
+  // write into the same file, the usual buffer keeps the order it always had.
+  static char buffer[1 << 18];
+  if (!shares_error_file(stream)) std::setvbuf(stream, buffer, _IOFBF, sizeof buffer);
   return stream;
 }
 
