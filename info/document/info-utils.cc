@@ -284,19 +284,19 @@ void info_free_references(reference_list &list) {
 }
 
 void canonicalize_whitespace(std::string &string) {
-  std::string out;
-  out.reserve(string.size());
+  // In place: what is kept never runs ahead of what has been read.
+  size_t w = 0;
   bool pending = false;
   for (char c : string) {
     if (c == ' ' || c == '\t' || c == '\n') {
-      pending = !out.empty();
+      pending = w != 0;
       continue;
     }
-    if (pending) out += ' ';
+    if (pending) string[w++] = ' ';
     pending = false;
-    out += c;
+    string[w++] = c;
   }
-  string = std::move(out);
+  string.resize(w);
 }
 
 void canonicalize_whitespace(char *string) {
