@@ -2,108 +2,21 @@
 // window on request and automatically, and the menu of visited nodes with the
 // choice of one of them.
 
-#include "tests/screen/screen_harness.h"
+#include "tests/screen/wincmd_pty.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
 #include <string>
 #include <vector>
 
 namespace {
 
-using screen_test::format_screen;
-using screen_test::pty_options;
-using screen_test::pty_session;
-using screen_test::screen_matches;
-using screen_test::screen_state;
-
-const std::string fixtures = std::string(FIXTURES_DIR) + "/wincmd";
-
-// A fresh folder for HOME and the working directory of one run.
-class temp_folder {
-public:
-  temp_folder() {
-    char name[] = "/tmp/wincmd-test-XXXXXX";
-    if (mkdtemp(name)) path_ = name;
-  }
-  ~temp_folder() {
-    if (!path_.empty()) {
-      std::string command = "rm -rf '" + path_ + "'";
-      int ignored = std::system(command.c_str());
-      (void)ignored;
-    }
-  }
-  const std::string &path() const { return path_; }
-
-private:
-  std::string path_;
-};
-
-pty_options reader_options(const temp_folder &home) {
-  pty_options options;
-  options.rows = 14;
-  options.cols = 60;
-  options.environment = {"TERM=xterm", "LC_ALL=C", "HOME=" + home.path(),
-                         "INFO_MAN_COMMAND=/nonexistent/man"};
-  options.working_directory = home.path();
-  return options;
-}
-
-auto mode_line_shown = [](const screen_state &s) {
-  for (const auto &line : s.lines)
-    if (line.find("-----Info: ") == 0) return true;
-  return false;
-};
-
-// One case: the reader started on a node of wc.info, each group of keys
-// sent and waited for, then the whole screen.
-struct wincmd_case {
-  const char *name;
-  const char *node;
-  std::vector<std::string> keys;
-  const char *screen;
-};
-
-// The expected screen with an empty echo area (the row before "cursor").
-std::string without_message(const std::string &screen) {
-  size_t cursor = screen.rfind("cursor ");
-  size_t row = screen.rfind('\n', cursor - 2);
-  return screen.substr(0, row + 1) + "  |\n" + screen.substr(cursor);
-}
+using namespace wincmd_test;
 
 class wincmd_footnotes : public ::testing::TestWithParam<wincmd_case> {};
 
 TEST_P(wincmd_footnotes, shows) {
-  const wincmd_case &c = GetParam();
-  temp_folder home;
-  // The document is read from the working directory, so that the visited-nodes
-  // menu shows the same path wherever the tests run.
-  {
-    std::ifstream in(fixtures + "/wc.info", std::ios::binary);
-    std::ofstream out(home.path() + "/wc.info", std::ios::binary);
-    out << in.rdbuf();
-  }
-  std::vector<std::string> argv = {NODEVIEW_BIN, "-d", ".", "-f", "wc.info", "-n", c.node};
-  pty_session pty;
-  ASSERT_TRUE(pty.start(argv, reader_options(home)));
-  ASSERT_TRUE(pty.wait_for(mode_line_shown)) << format_screen(pty.screen());
-  pty.wait_quiet();
-  for (const std::string &k : c.keys) {
-    pty.send(k);
-    pty.wait_quiet(300);
-  }
-  if (std::getenv("WINCMD_SHOW"))
-    std::printf("=== %s\n%s=== end\n", c.name, format_screen(pty.screen()).c_str());
-  EXPECT_TRUE(screen_matches(pty.screen(), c.screen));
-  // A full redraw shows the same, but for the message that the key cleared.
-  pty.send("\x0c");
-  pty.wait_quiet(300);
-  EXPECT_TRUE(screen_matches(pty.screen(), without_message(c.screen))) << "after C-l";
-  pty.send("\x07q");
-  EXPECT_EQ(pty.wait_exit(), 0);
+  run_wincmd_case(GetParam());
 }
 
 // Keys.
