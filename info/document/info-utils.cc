@@ -139,7 +139,7 @@ void info_parse_node(std::string_view spec, int mode) {
 
   if (spec.empty()) return;
 
-  // The spec ends at the end of the view or at its first NUL, as a C string
+  // The text ends at the end of the view or at its first NUL, as a C string
   // would; every scan below stops at either, so that parsing the references of
   // a large node does not measure the rest of the node each time.
   size_t i = 0;

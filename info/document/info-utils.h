@@ -35,11 +35,11 @@ extern std::optional<std::string> info_parsed_nodename; // none when empty
 extern int info_parsed_line_number;                     // 0 when there is no "(line N)"
 
 // Parses "(file)node", optionally followed by "(line N)", into the parsed
-// globals. The spec ends at the end of the view or at its first NUL.
+// globals. The text ends at the end of the view or at its first NUL.
 void info_parse_node(std::string_view spec, int mode);
 void info_parse_node(const char *spec, int mode); // null counts as empty
 
-// Parses the spec after `label` (such as "Next:", any case) in the first line
+// Parses the node name and file after `label` (such as "Next:", any case) in the first line
 // of the node's text; both names none when the label is absent.
 void info_parse_label(const char *label, const node *n);
 

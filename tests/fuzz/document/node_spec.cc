@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     size_t total = 0;
     if (info_parsed_filename) total += info_parsed_filename->size();
     if (info_parsed_nodename) total += info_parsed_nodename->size();
-    // The parts come out of the spec, which ends at its first NUL.
+    // The parts come out of the input text, which ends at its first NUL.
     if (total > size) abort();
     if (info_parsed_nodename && info_parsed_nodename->find('\0') != std::string::npos) abort();
     info_parse_node(s.c_str(), mode);
