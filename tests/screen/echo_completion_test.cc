@@ -22,24 +22,7 @@ using screen_test::screen_state;
 
 const std::string fixture = std::string(FIXTURES_DIR) + "/echo/echo.info";
 
-class temp_folder {
-public:
-  temp_folder() {
-    char name[] = "/tmp/echo-completion-test-XXXXXX";
-    if (mkdtemp(name)) path_ = name;
-  }
-  ~temp_folder() {
-    if (!path_.empty()) {
-      std::string command = "rm -rf '" + path_ + "'";
-      int ignored = std::system(command.c_str());
-      (void)ignored;
-    }
-  }
-  const std::string &path() const { return path_; }
-
-private:
-  std::string path_;
-};
+using screen_test::temp_folder;
 
 pty_options reader_options(const temp_folder &home, int rows, int cols = 60) {
   pty_options options;

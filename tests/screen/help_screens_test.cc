@@ -24,28 +24,7 @@ using screen_test::screen_state;
 
 const std::string fixture = std::string(FIXTURES_DIR) + "/session/session.info";
 
-// A fresh folder for HOME and the working directory of one run.
-class temp_folder {
-public:
-  temp_folder() {
-    char name[] = "/tmp/help-test-XXXXXX";
-    if (mkdtemp(name)) path_ = name;
-  }
-  ~temp_folder() {
-    if (!path_.empty()) {
-      std::string command = "rm -rf '" + path_ + "'";
-      int ignored = std::system(command.c_str());
-      (void)ignored;
-    }
-  }
-  const std::string &path() const { return path_; }
-  void write(const std::string &name, const std::string &bytes) const {
-    std::ofstream(path_ + "/" + name, std::ios::binary | std::ios::trunc) << bytes;
-  }
-
-private:
-  std::string path_;
-};
+using screen_test::temp_folder;
 
 pty_options reader_options(const temp_folder &home, int rows = 24, int cols = 80,
                            std::vector<std::string> extra_env = {}) {

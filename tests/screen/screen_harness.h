@@ -3,6 +3,10 @@
 // starts a program in a pseudo-terminal and reads its screen back.
 #pragma once
 
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -147,6 +151,33 @@ private:
   std::string output_;
   bool exited_ = false;
   int exit_status_ = -1;
+};
+
+// A fresh folder for HOME and the working directory of one run, removed with
+// everything in it afterwards.
+class temp_folder {
+public:
+  temp_folder() {
+    char name[] = "/tmp/screen-test-XXXXXX";
+    if (mkdtemp(name)) path_ = name;
+  }
+  ~temp_folder() {
+    if (!path_.empty()) {
+      std::string command = "rm -rf '" + path_ + "'";
+      int ignored = std::system(command.c_str());
+      (void)ignored;
+    }
+  }
+  temp_folder(const temp_folder &) = delete;
+  temp_folder &operator=(const temp_folder &) = delete;
+  const std::string &path() const { return path_; }
+  // Writes a file of the given bytes into the folder.
+  void write(const std::string &name, const std::string &bytes) const {
+    std::ofstream(path_ + "/" + name, std::ios::binary | std::ios::trunc) << bytes;
+  }
+
+private:
+  std::string path_;
 };
 
 } // namespace screen_test

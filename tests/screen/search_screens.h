@@ -26,25 +26,7 @@ using screen_test::screen_state;
 
 inline const std::string fixtures = std::string(FIXTURES_DIR) + "/searchcmd/";
 
-// A fresh folder for HOME and the working directory of one run.
-class temp_folder {
-public:
-  temp_folder() {
-    char name[] = "/tmp/search-test-XXXXXX";
-    if (mkdtemp(name)) path_ = name;
-  }
-  ~temp_folder() {
-    if (!path_.empty()) {
-      std::string command = "rm -rf '" + path_ + "'";
-      int ignored = std::system(command.c_str());
-      (void)ignored;
-    }
-  }
-  const std::string &path() const { return path_; }
-
-private:
-  std::string path_;
-};
+using screen_test::temp_folder;
 
 inline pty_options reader_options(const temp_folder &home) {
   pty_options options;
