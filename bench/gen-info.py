@@ -1,14 +1,15 @@
 #!/usr/bin/env python3
 """Writes a large generated Info document for the benchmarks.
 
-gen-info.py OUT_BASE NODES [--split BYTES] [--gzip]
+gen-info.py OUT_BASE NODES [--split BYTES] [--gzip] [--long-node BYTES]
 
 Nodes form a tree of menus several levels deep below Top, every node has a
 Next/Prev/Up header, the last node is an index whose entries point back into
 the document, and a tag table ends the file.  With --split the text is cut
 into subfiles OUT_BASE-1, OUT_BASE-2, ... of about BYTES each, and OUT_BASE
 holds the indirect table and the tag table.  With --gzip every file written
-is also written compressed, as NAME.gz.
+is also written compressed, as NAME.gz.  With --long-node the first node after
+Top ("Node 1") has a body of at least BYTES.
 """
 import argparse
 import gzip
@@ -37,6 +38,7 @@ def main():
     ap.add_argument("nodes", type=int)
     ap.add_argument("--split", type=int, default=0, metavar="BYTES")
     ap.add_argument("--gzip", action="store_true")
+    ap.add_argument("--long-node", type=int, default=0, metavar="BYTES")
     args = ap.parse_args()
     base, count, split = args.base, max(args.nodes, 2), args.split
 
@@ -76,6 +78,12 @@ def main():
         hdr += ",  Up: %s" % ("(dir)" if n == 0 else names[parent[n]])
         body = "\n%s\n%s\n" % (names[n], "*" * len(names[n]))
         body += paragraph(n)
+        if n == 1 and args.long_node:
+            body += "\nThis node is long.\n"
+            k = 0
+            while len(body) < args.long_node:
+                body += "\n" + paragraph(n + k)
+                k += 1
         if n == count - 1:
             body += "\x00\x08[index\x00\x08]\n* Menu:\n\n"
             for i in range(1, min(count - 1, 5000)):
