@@ -534,15 +534,33 @@ std::optional<std::string> run_decompressor(const char *decompressor, int in_fd)
   return result;
 }
 
-int open_for_reading(const char *path) {
+} // namespace
+
+int filesys_open_regular(const char *path) {
+  // Opening without blocking: a FIFO or a device at the path must not stop the
+  // reader before it can even look at what it opened.
   int fd;
   do
-    fd = open(path, O_RDONLY | O_CLOEXEC);
+    fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   while (fd < 0 && errno == EINTR);
+  if (fd < 0) return -1;
+  struct stat st;
+  int error = 0;
+  if (fstat(fd, &st) != 0)
+    error = errno;
+  else if (!S_ISREG(st.st_mode))
+    error = S_ISDIR(st.st_mode) ? EISDIR : filesys_error_not_regular;
+  else {
+    int flags = fcntl(fd, F_GETFL);
+    if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0) error = errno;
+  }
+  if (error) {
+    close(fd);
+    errno = error;
+    return -1;
+  }
   return fd;
 }
-
-} // namespace
 
 std::optional<std::string> filesys_read_compressed(const char *path) {
   filesys_error_number = 0;
@@ -556,7 +574,7 @@ std::optional<std::string> filesys_read_compressed(const char *path) {
   }
 
   std::optional<std::string> result;
-  int fd = open_for_reading(path);
+  int fd = filesys_open_regular(path);
   if (fd >= 0) fd = above_standard(fd);
   if (fd < 0) {
     filesys_error_number = errno;
@@ -572,7 +590,7 @@ std::optional<std::string> filesys_read_compressed(const char *path) {
 namespace {
 
 std::optional<std::string> read_plain_file(const char *path, const struct stat &status) {
-  int fd = open_for_reading(path);
+  int fd = filesys_open_regular(path);
   if (fd < 0) {
     filesys_error_number = errno;
     return std::nullopt;

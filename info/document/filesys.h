@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include <cerrno>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -129,6 +130,16 @@ struct file_text {
   // are keyed by the text's address, so freeing one must invalidate them.
   ~file_text();
 };
+
+// The system error a file that is no regular file and no directory is refused
+// with: its message follows the name like that of any file that cannot be read.
+inline constexpr int filesys_error_not_regular = EINVAL;
+
+// Opens a file for reading as a document or key file: without blocking on
+// whatever sits at the path, and only when the descriptor is a regular file.
+// -1 with errno set otherwise: EISDIR for a directory, filesys_error_not_regular
+// for anything else that is no regular file (a FIFO, a device, a socket).
+int filesys_open_regular(const char *path);
 
 // Reads a whole file. `status` is what the caller got from stat for `path`; its
 // size is used for plain files, which must yield exactly that many bytes. A name

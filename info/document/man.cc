@@ -34,6 +34,25 @@ const int *show_malformed_p = nullptr;
 // The formatter's path, searched until found and then kept for the run.
 std::optional<std::string> formatter_path;
 
+// Pages the formatter was asked for and gave nothing: not asked again this run.
+std::vector<std::string> missing_pages;
+
+bool known_missing(const char *pagename) {
+  for (const std::string &name : missing_pages)
+    if (mbscasecmp(name.c_str(), pagename) == 0) return true;
+  return false;
+}
+
+// A page becomes one node whose header names it: a name that the header would
+// not give back whole (a newline, a separator byte, a comma...) would leave a
+// node under another name, so it gives no page.
+bool header_keeps_name(const char *pagename) {
+  size_t length = std::strlen(pagename);
+  return static_cast<size_t>(skip_node_characters(pagename, length, parse_node_default)) ==
+             length &&
+         !std::memchr(pagename, '\x1f', length);
+}
+
 const char *const reference_section_starters[] = {"\nRELATED INFORMATION",
                                                   "\nRELATED\tINFORMATION",
                                                   "RELATED INFORMATION\n",
@@ -143,9 +162,14 @@ std::unique_ptr<node> manpage_node_of_file_buffer(file_buffer *fb, const char *p
 std::unique_ptr<node> get_manpage_node(file_buffer *fb, const char *pagename) {
   if (!fb || !pagename) return nullptr;
   if (auto n = manpage_node_of_file_buffer(fb, pagename)) return n;
+  if (!header_keeps_name(pagename) || known_missing(pagename)) return nullptr;
 
-  std::optional<std::string> page = get_manpage_contents(pagename);
-  if (!page) return nullptr;
+  bool started = false;
+  std::optional<std::string> page = get_manpage_contents(pagename, &started);
+  if (!page) {
+    if (started) missing_pages.emplace_back(pagename);
+    return nullptr;
+  }
 
   const char *old_text = fb->text;
   long old_length = fb->text_length;
@@ -256,11 +280,17 @@ std::optional<std::string> read_from_fd(int fd) {
   return text;
 }
 
-std::optional<std::string> get_manpage_contents(const char *pagename) {
+std::optional<std::string> get_manpage_contents(const char *pagename, bool *started) {
+  if (started) *started = false;
   if (!formatter_path) formatter_path = find_man_formatter();
   if (!formatter_path) return std::nullopt;
 
   get_page_and_section(pagename);
+  // Names come from documents and users: one that the formatter would read as
+  // an option is no page.
+  if (manpage_pagename->empty() || (*manpage_pagename)[0] == '-' ||
+      (manpage_section && !manpage_section->empty() && (*manpage_section)[0] == '-'))
+    return std::nullopt;
   std::string section = manpage_section ? *manpage_section : "-a";
   std::string page = *manpage_pagename;
   std::vector<char *> formatter_args{formatter_path->data(), section.data(), page.data(), nullptr};
@@ -306,6 +336,7 @@ std::optional<std::string> get_manpage_contents(const char *pagename) {
   }
 
   formatter_pid = pid;
+  if (started) *started = true;
   close(fds[1]);
   std::optional<std::string> text = read_from_fd(fds[0]);
   close(fds[0]);
@@ -334,6 +365,12 @@ void clean_manpage(std::string &text) {
   mbiter_multi it;
   for (mbiter_multi_begin(it, text.data(), text.size()); mbiter_multi_more(it);) {
     const char *p = it.cur.ptr;
+    // A separator byte would end the page's node there, a NUL would start an
+    // inline tag: the page stays one node of plain text.
+    if (*p == '\x1f' || *p == '\0') {
+      mbiter_multi_step(it);
+      continue;
+    }
     if (*p == '\b' || *p == '\f') {
       if (!starts.empty()) {
         out.resize(starts.back());

@@ -12,7 +12,8 @@
 #include "info/document/search.h"
 
 // The node of a page, formatting it first when it is not there yet; null when
-// it cannot be made.
+// it cannot be made. A page the formatter gave nothing for is not asked for
+// again in this run.
 std::unique_ptr<node> make_manpage_node(const char *pagename);
 std::unique_ptr<node> get_manpage_node(file_buffer *fb, const char *pagename);
 // The empty pseudo file buffer.
@@ -20,8 +21,11 @@ std::unique_ptr<file_buffer> create_manpage_file_buffer();
 // A new node for the first tag named `pagename` ignoring case, or null.
 std::unique_ptr<node> manpage_node_of_file_buffer(file_buffer *fb, const char *pagename);
 
-// The cleaned output of the formatter for the page, or none.
-std::optional<std::string> get_manpage_contents(const char *pagename);
+// The cleaned output of the formatter for the page, or none. None without
+// starting the formatter for a page name that is empty or begins with "-", or a
+// section that begins with "-". `*started` (when not null) tells whether the
+// formatter was started.
+std::optional<std::string> get_manpage_contents(const char *pagename, bool *started = nullptr);
 // INFO_MAN_COMMAND when set, else an executable "man" in a directory of PATH.
 std::optional<std::string> find_man_formatter();
 // The first DIR/NAME, directory by directory of the colon-separated list, that
@@ -40,7 +44,8 @@ extern int manpage_read_timeout;
 // first wait timed out.
 std::optional<std::string> read_from_fd(int fd);
 
-// Removes backspace and form-feed overstriking in place.
+// Removes backspace and form-feed overstriking in place, and every separator
+// byte (0x1F) and NUL.
 void clean_manpage(std::string &text);
 
 // The node's SEE ALSO (or RELATED INFORMATION) section, or null. The binding

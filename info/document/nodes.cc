@@ -748,7 +748,10 @@ std::unique_ptr<node> info_get_node(const char *filename, const char *nodename, 
   if (fb) {
     n = info_get_node_of_file_buffer(name ? name->c_str() : nullptr, fb);
   } else {
-    if (make_manpage_node_hook) n = make_manpage_node_hook(file.c_str());
+    // A file that is there but refused (a FIFO, a device) is no man page name:
+    // the formatter would only open the same thing.
+    if (make_manpage_node_hook && filesys_error_number != filesys_error_not_regular)
+      n = make_manpage_node_hook(file.c_str());
     if (!n) {
       if (filesys_error_number)
         info_recent_file_error = filesys_error_string(file.c_str(), filesys_error_number);

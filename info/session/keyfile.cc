@@ -1,7 +1,6 @@
 // Reading and checking the user key file, and applying its variable section.
 #include "info/session/keyfile.h"
 
-#include <fcntl.h>
 #include <libintl.h>
 #include <unistd.h>
 
@@ -46,14 +45,6 @@ std::optional<std::string> keyfile_path() {
   return std::nullopt;
 }
 
-int open_retrying(const char *path) {
-  int fd;
-  do
-    fd = open(path, O_RDONLY | O_CLOEXEC);
-  while (fd < 0 && errno == EINTR);
-  return fd;
-}
-
 // Reads up to COUNT bytes; the number read.
 size_t read_fully(int fd, unsigned char *buffer, size_t count) {
   size_t done = 0;
@@ -92,10 +83,12 @@ int fetch_user_maps() {
   if (!path) return 0;
   const char *name = path->c_str();
 
-  int fd = open_retrying(name);
+  int fd = filesys_open_regular(name);
   if (fd < 0) {
     int error = errno;
-    if (error == ENOENT) return 0;
+    // Only a regular file can be a key file: a FIFO, a device or a directory
+    // at the path counts as no key file, like a missing one.
+    if (error == ENOENT || error == EISDIR || error == filesys_error_not_regular) return 0;
     std::optional<std::string> message = filesys_error_string(name, error);
     info_error("%s", message ? message->c_str() : name);
     return 0;

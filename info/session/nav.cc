@@ -67,7 +67,7 @@ std::unique_ptr<node> file_or_manpage_node(const char *name) {
   std::unique_ptr<node> n = info_get_node(name, nullptr, parse_node_default);
   if (n)
     add_file_directory_to_path(name);
-  else
+  else if (filesys_error_number != filesys_error_not_regular)
     n = manpage_node(name);
   return n;
 }

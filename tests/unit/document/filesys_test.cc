@@ -447,6 +447,42 @@ TEST(FilesysRead, PlainFileWholeAndErrors) {
   EXPECT_EQ(got->contents, "");
 }
 
+TEST(FilesysRead, OnlyRegularFilesOpenAndNothingWaitsForAWriter) {
+  temp_dir dir;
+  write_file(dir / "doc.info", "text");
+  ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
+  ASSERT_EQ(mkfifo((dir / "fifo.info.gz").c_str(), 0600), 0);
+  mkdir((dir / "folder").c_str(), 0755);
+
+  int fd = filesys_open_regular((dir / "doc.info").c_str());
+  ASSERT_GE(fd, 0);
+  EXPECT_EQ(fcntl(fd, F_GETFL) & O_NONBLOCK, 0); // later reads block as usual
+  EXPECT_NE(fcntl(fd, F_GETFD) & FD_CLOEXEC, 0);
+  close(fd);
+
+  struct {
+    std::string path;
+    int error;
+  } refused[] = {{dir / "fifo", filesys_error_not_regular},
+                 {dir / "fifo.info.gz", filesys_error_not_regular},
+                 {"/dev/null", filesys_error_not_regular},
+                 {dir / "folder", EISDIR},
+                 {dir / "missing", ENOENT}};
+  for (const auto &c : refused) {
+    SCOPED_TRACE(c.path);
+    errno = 0;
+    EXPECT_EQ(filesys_open_regular(c.path.c_str()), -1);
+    EXPECT_EQ(errno, c.error);
+    // Reading it as a document fails the same way, with the usual message.
+    struct stat st {};
+    stat(c.path.c_str(), &st);
+    EXPECT_FALSE(filesys_read_info_file(c.path.c_str(), st, nullptr));
+    EXPECT_EQ(filesys_error_number, c.error);
+    EXPECT_EQ(filesys_error_string(c.path.c_str(), filesys_error_number),
+              c.path + ": " + std::strerror(c.error));
+  }
+}
+
 TEST(FilesysRead, FixtureDocumentReadsAsStored) {
   std::string path = std::string(FIXTURES_DIR) + "/filesys/sample.info";
   std::optional<file_text> got = read_info(path);

@@ -119,6 +119,43 @@ TEST_F(man_test, no_page_when_formatter_misbehaves) {
   EXPECT_TRUE(make_manpage_node("after(1)"));
 }
 
+TEST_F(man_test, names_read_as_options_or_breaking_the_header_start_no_formatter) {
+  std::string log = testing::TempDir() + "/hostile.log";
+  unlink(log.c_str());
+  setenv("FORMATTER_LOG", log.c_str(), 1);
+  const char *names[] = {"-Hfoo",
+                         "--pager=x",
+                         "ls(-Pcmd)",
+                         "foo(--pager=x)",
+                         "(1)",
+                         "",
+                         "a, b",
+                         "x\ty",
+                         "x\x7fy",
+                         "x.\ty",
+                         "a\nFile: *manpages*,  Node: forged",
+                         "a\x1f\nFile: *manpages*,  Node: forged"};
+  file_buffer *pages = info_find_file("*manpages*");
+  ASSERT_TRUE(pages);
+  for (const char *name : names) {
+    SCOPED_TRACE(name);
+    EXPECT_FALSE(get_manpage_node(pages, name));
+  }
+  for (const char *name : {"-Hfoo", "ls(-Pcmd)", "(1)", ""}) {
+    bool started = true;
+    EXPECT_FALSE(get_manpage_contents(name, &started));
+    EXPECT_FALSE(started);
+  }
+  EXPECT_FALSE(manpage_node_of_file_buffer(pages, "forged"));
+  unsetenv("FORMATTER_LOG");
+  EXPECT_NE(access(log.c_str(), F_OK), 0) << "the formatter ran";
+  // A dash inside a name or a section is no option.
+  auto n = make_manpage_node("x-y(3-p)");
+  ASSERT_TRUE(n);
+  EXPECT_NE(std::string(n->text, static_cast<size_t>(n->length)).find("section <3-p> page <x-y>"),
+            std::string::npos);
+}
+
 // Stands in for the window histories of the session.
 std::vector<std::shared_ptr<node>> *history_nodes = nullptr;
 void walk_test_history(manpage_node_replacer replace, void *closure) {
@@ -164,9 +201,17 @@ TEST(man_clean, overstrikes_and_escapes) {
   struct {
     std::string in, out;
   } cases[] = {
-      {"B\bBo\bold", "Bold"}, {"_\bu_\bn", "un"}, {"\bx", "x"},
-      {"ab\b\bc", "c"},       {"x\fy", "y"},      {"\033[1mA\033[0m", "\033[1mA\033[0m"},
+      {"B\bBo\bold", "Bold"},
+      {"_\bu_\bn", "un"},
+      {"\bx", "x"},
+      {"ab\b\bc", "c"},
+      {"x\fy", "y"},
+      {"\033[1mA\033[0m", "\033[1mA\033[0m"},
       {"\033[1m\bz", "z"}, // the sequence counts as one character
+      // Separator bytes and NULs would make nodes and inline tags of a page.
+      {"a\x1f\nFile: x,  Node: y\n", "a\nFile: x,  Node: y\n"},
+      {std::string("a\0[image]\0b", 11), "a[image]b"},
+      {std::string("a\0\bb", 4), "b"},
   };
   for (auto &c : cases) {
     std::string t = c.in;
