@@ -101,6 +101,19 @@ cursor 0,0
   |Cannot find node `(./lone.info)Gone'.
 cursor 0,0
 )"},
+    // The name in the message is in its printed form: the colour sequence
+    // in it is not passed to the terminal.
+    {"tab_to_a_missing_next_named_with_a_colour", "colour.info", nullptr, "\t", R"(
+ >|File: colour.info,  Node: Top,  Next: Gone,  Up: (dir)
+  |
+  |No references here either.
+  |
+  |
+  |
+# |-----Info: (colour.info)Top, 3 lines --All------------------------------
+  |Cannot find node `(./colour.info)Gone^[[5m'.
+cursor 0,0
+)"},
     // The document changed on disk while it was shown: the Next node of the
     // node on screen is no longer in it.
     {"tab_after_the_document_was_replaced", "pair.info", replaced_pair, "\t", R"(
