@@ -8,9 +8,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cwctype>
 #include <iterator>
 
 #include "info/document/nodes.h"
+#include "lib/mbiter.h"
 
 std::optional<std::string> info_parsed_filename;
 std::optional<std::string> info_parsed_nodename;
@@ -338,6 +340,40 @@ const char *printed_representation(const char *bytes, size_t count, size_t colum
   }
   if (length) *length = the_rep.size();
   return the_rep.c_str();
+}
+
+std::string printed_form(std::string_view text) {
+  // Most names are printable ASCII: those are returned as they are without
+  // looking at characters.
+  bool plain = std::all_of(text.begin(), text.end(), [](char c) {
+    auto b = static_cast<unsigned char>(c);
+    return b >= 0x20 && b < 0x7f;
+  });
+  if (plain) return std::string(text);
+
+  std::string out;
+  mbiter_multi it;
+  for (mbiter_multi_begin(it, text.data(), text.size()); mbiter_multi_more(it);
+       mbiter_multi_step(it)) {
+    const mbchar &c = it.cur;
+    if (c.valid && c.wc != 0 && std::iswprint(static_cast<wint_t>(c.wc)) &&
+        !(c.wc >= 0x80 && c.wc <= 0x9f)) {
+      out.append(c.ptr, c.length);
+      continue;
+    }
+    auto first = static_cast<unsigned char>(*c.ptr);
+    if (c.length == 1 && (first == '\t' || first == '\n' || first == '\r')) {
+      // The screen form of these is spacing or a line end; here they show
+      // like the other control bytes.
+      out += '^';
+      out += static_cast<char>(first | 0x40);
+      continue;
+    }
+    size_t n;
+    const char *rep = printed_representation(c.ptr, c.length, out.size(), &n);
+    out.append(rep, n);
+  }
+  return out;
 }
 
 const char *filename_non_directory(const char *path) {

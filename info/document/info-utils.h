@@ -78,6 +78,13 @@ extern int ISO_Latin_p;
 // *length receives its length.
 const char *printed_representation(const char *bytes, size_t count, size_t column, size_t *length);
 
+// A text as a message or mode line shows it: each character that is not
+// printable in its printed form, a tab, newline and carriage return as "^I",
+// "^J" and "^M", so that no byte of a file or node name becomes a control
+// sequence of the terminal it is written to. Printable text is unchanged, so
+// the form of a printed form is itself.
+std::string printed_form(std::string_view text);
+
 // Just past the last "/" of the path, or the whole path.
 const char *filename_non_directory(const char *path);
 

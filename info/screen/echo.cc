@@ -5,7 +5,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <cwctype>
 #include <vector>
 
 #include "info/document/info-utils.h"
@@ -55,31 +54,6 @@ std::unique_ptr<node> text_to_node(const char *bytes, size_t n) {
   return result;
 }
 
-// A name as the terminal may show it: every character that is not printable
-// in its printed form, so that a file or node name cannot send control codes.
-std::string printed_name(const std::string &name) {
-  std::string out;
-  mbiter_multi it;
-  for (mbiter_multi_begin(it, name.data(), name.size()); mbiter_multi_more(it);
-       mbiter_multi_step(it)) {
-    const mbchar &c = it.cur;
-    if (c.valid && c.wc != 0 && std::iswprint(static_cast<wint_t>(c.wc)) &&
-        !(c.wc >= 0x80 && c.wc <= 0x9f)) {
-      out.append(c.ptr, c.length);
-    } else {
-      size_t n;
-      const char *rep = printed_representation(c.ptr, c.length, out.size(), &n);
-      // A tab would be spaces here; show it like the other control bytes.
-      if (c.length == 1 && *c.ptr == '\t') {
-        rep = "^I";
-        n = 2;
-      }
-      out.append(rep, n);
-    }
-  }
-  return out;
-}
-
 // Cuts text to exactly `width` columns, filling with dashes.
 std::string fit_to_width(const std::string &text, long width) {
   std::string out;
@@ -117,12 +91,12 @@ void window_make_modeline(window *win) {
   else
     location = format("%2d%%", static_cast<int>(static_cast<float>(top) / count * 100));
 
-  std::string nodename = n && !n->name.empty() ? printed_name(n->name) : "*no node*";
+  std::string nodename = n && !n->name.empty() ? printed_form(n->name) : "*no node*";
   std::string filename =
-      n ? printed_name(filename_non_directory(n->source_path.c_str())) : "*no file*";
+      n ? printed_form(filename_non_directory(n->source_path.c_str())) : "*no file*";
   std::string parent;
   if (n && !n->split_parent.empty())
-    parent = printed_name(filename_non_directory(n->split_parent.c_str()));
+    parent = printed_form(filename_non_directory(n->split_parent.c_str()));
 
   const char *wrap = (win->flags & window_flag_no_wrap) ? "$" : "-";
   int lines = static_cast<int>(count);
@@ -149,7 +123,9 @@ void free_echo_area() {
 
 void vwindow_message_in_echo_area(const char *format, va_list ap) {
   free_echo_area();
-  std::string text = vformat(format, ap);
+  // Names and labels in a message show in their printed form, so that no
+  // byte of a document reaches the terminal raw through the echo area.
+  std::string text = printed_form(vformat(format, ap));
   echo_area_node = text_to_node(text.data(), text.size());
   show_echo_area_node();
 }

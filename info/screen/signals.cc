@@ -1,4 +1,4 @@
-// Suspend, interrupt, quit and resize signals.  The handler records; the
+// Suspend, interrupt, quit, end and resize signals.  The handler records; the
 // terminal work happens in signals_process_pending(), called where no
 // allocation or output is in progress.
 
@@ -20,15 +20,17 @@ namespace {
 
 // The handled signals, in the order they are installed; a signal's index
 // here is its bit in the pending mask.
-constexpr int handled_signals[] = {SIGTSTP, SIGTTOU, SIGTTIN, SIGWINCH, SIGQUIT, SIGINT, SIGUSR1};
+constexpr int handled_signals[] = {SIGTSTP, SIGTTOU, SIGTTIN, SIGWINCH, SIGQUIT,
+                                   SIGINT,  SIGUSR1, SIGTERM, SIGHUP};
 constexpr int handled_count = sizeof handled_signals / sizeof handled_signals[0];
 
 struct sigaction info_signal_handler;
 // The action each signal had before ours, in the order of handled_signals
-// (old_TSTP, old_TTOU, old_TTIN, old_WINCH, old_QUIT, old_INT, old_USR1).
+// (old_TSTP, old_TTOU, old_TTIN, old_WINCH, old_QUIT, old_INT, old_USR1,
+// old_TERM, old_HUP).
 struct sigaction old_actions[handled_count];
 
-// Written only by the handler or with the seven signals blocked.
+// Written only by the handler or with the handled signals blocked.
 volatile sig_atomic_t pending_mask = 0;
 
 int wakeup_pipe[2] = {-1, -1};
@@ -67,6 +69,12 @@ bool is_size_signal(int sig) {
   return sig == SIGWINCH || sig == SIGUSR1;
 }
 
+// The action runs a function of the program's (not the default, not ignore).
+bool is_handler(const struct sigaction &action) {
+  if (action.sa_flags & SA_SIGINFO) return action.sa_sigaction != nullptr;
+  return action.sa_handler != SIG_DFL && action.sa_handler != SIG_IGN;
+}
+
 // Gives the signal its previous action and lets it through once, so that it
 // has the effect it would have had without the reader: the process ends,
 // dumps core or stops here, and goes on when continued.
@@ -91,11 +99,14 @@ void handle_stop_or_quit(int index) {
   set_termsig(handled_signals[index], nullptr);
 }
 
+// A size signal is passed on only to a handler that was there before: the
+// default action of SIGUSR1 would end the reader, which should only lay the
+// screen out again.
 void handle_size_change(int index) {
   terminal_goto_xy(0, 0);
   fflush(stdout);
   terminal_unprep_terminal();
-  reraise_with_previous_action(index);
+  if (is_handler(old_actions[index])) reraise_with_previous_action(index);
   set_termsig(handled_signals[index], nullptr);
   terminal_prep_terminal();
 }
@@ -149,16 +160,16 @@ int info_signal_pending_p() {
 int signals_process_pending() {
   if (pending_mask == 0) return 0;
 
-  sigset_t seven, previous;
-  sigemptyset(&seven);
-  mask_termsig(&seven);
-  sigprocmask(SIG_BLOCK, &seven, &previous);
+  sigset_t handled, previous;
+  sigemptyset(&handled);
+  mask_termsig(&handled);
+  sigprocmask(SIG_BLOCK, &handled, &previous);
 
   drain_wakeup_pipe();
   int mask = pending_mask;
   pending_mask = 0;
 
-  // Suspend, interrupt and quit first: a resize recorded with them is then
+  // Suspend, interrupt, quit and end first: a resize recorded with them is then
   // covered by the one relayout at the end.
   for (int i = 0; i < handled_count; i++)
     if ((mask & (1 << i)) && !is_size_signal(handled_signals[i])) handle_stop_or_quit(i);

@@ -1,11 +1,11 @@
-// Suspend, interrupt, quit and resize signals of the interactive session.
+// Suspend, interrupt, quit, end and resize signals of the interactive session.
 // The handler only records a signal; the terminal work runs at the next safe
 // point, when the key reader calls signals_process_pending().
 #pragma once
 
-// Installs the handler for SIGTSTP, SIGTTOU, SIGTTIN, SIGWINCH, SIGQUIT, SIGINT
-// and SIGUSR1, remembering each signal's previous action, and creates the
-// wake-up pipe.  Called once by the session set-up.
+// Installs the handler for SIGTSTP, SIGTTOU, SIGTTIN, SIGWINCH, SIGQUIT, SIGINT,
+// SIGUSR1, SIGTERM and SIGHUP, remembering each signal's previous action, and
+// creates the wake-up pipe.  Called once by the session set-up.
 void initialize_info_signal_handler();
 
 // The handler: records the signal in the pending mask and writes one byte to
@@ -19,11 +19,12 @@ int signals_wakeup_fd();
 // Nonzero while a recorded signal waits for signals_process_pending().
 int info_signal_pending_p();
 
-// Does the work of every recorded signal, with the seven signals blocked:
-// restores the terminal, lets the signal take its previous effect (stop,
-// end, core dump...), prepares the terminal again and lays the screen out
-// anew; any number of pending resize signals make one relayout.  Returns
-// nonzero when something was processed.
+// Does the work of every recorded signal, with the handled signals blocked.
+// Suspend, interrupt, quit, SIGTERM and SIGHUP: restores the terminal, lets
+// the signal take its previous effect (stop, end, core dump...) and prepares
+// the terminal again.  SIGWINCH and SIGUSR1 are passed on only to a previous
+// handler.  Then the screen is laid out anew; any number of pending signals
+// make one relayout.  Returns nonzero when something was processed.
 int signals_process_pending();
 
 // Reads the screen size again, rebuilds the screen model and window sizes

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -39,6 +40,11 @@ void note_write_error() {
   if (dump_write_error == 0) dump_write_error = errno ? errno : EIO;
 }
 
+// Whether the current dump wrote a node, and whether a node it was asked for
+// could not be found: a dump that wrote nothing because of that failed.
+bool dump_wrote_node = false;
+bool dump_lookup_failed = false;
+
 // Looks up and writes one node; gives the node names of its menu items that
 // are to be written after it (none when it is not written or not followed).
 std::vector<std::optional<std::string>> dump_one_node(const char *filename, const char *nodename,
@@ -46,6 +52,7 @@ std::vector<std::optional<std::string>> dump_one_node(const char *filename, cons
   std::vector<std::optional<std::string>> children;
   std::unique_ptr<node> n = info_get_node(filename, nodename, parse_node_default);
   if (!n) {
+    dump_lookup_failed = true;
     const char *shown = nodename ? nodename : "Top";
     if (info_recent_file_error)
       info_error("%s", info_recent_file_error->c_str());
@@ -57,9 +64,12 @@ std::vector<std::optional<std::string>> dump_one_node(const char *filename, cons
   }
   if (!dumped_already.insert(n->name).second) return children;
 
+  // info_error shows the names in their printed form; the node's own bytes
+  // are written as they are.
   if (!writing_node_format) writing_node_format = _("Writing node %s...");
   info_error(writing_node_format, node_printed_rep(n.get()).c_str());
   write_node_to_stream(n.get(), stream);
+  dump_wrote_node = true;
 
   if (subnodes && string_in_line("Index", n->name.c_str()) == -1) {
     reference_list menu = info_menu_of_node(n.get());
@@ -118,6 +128,25 @@ struct held_file_checks {
   held_file_checks &operator=(const held_file_checks &) = delete;
 };
 
+// A file size limit makes the kernel send SIGXFSZ at the write that passes
+// it, which would end the reader without a word. Ignored while a dump writes,
+// the write fails with EFBIG instead, and the dump reports it.
+class ignored_file_size_signal {
+public:
+  ignored_file_size_signal() {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGXFSZ, &ignore, &previous);
+  }
+  ~ignored_file_size_signal() { sigaction(SIGXFSZ, &previous, nullptr); }
+  ignored_file_size_signal(const ignored_file_size_signal &) = delete;
+  ignored_file_size_signal &operator=(const ignored_file_size_signal &) = delete;
+
+private:
+  struct sigaction previous {};
+};
+
 FILE *open_output(const char *output) {
   if (std::strcmp(output, "-") == 0) return stdout;
   FILE *stream = std::fopen(output, "we");
@@ -132,8 +161,8 @@ FILE *open_output(const char *output) {
   return stream;
 }
 
-// Ends a dump: flushes or closes the stream and reports what went wrong.
-// Returns the exit status.
+// Ends a dump: flushes or closes the stream and reports what went wrong, or
+// "Done." when nothing did. Returns the exit status.
 int close_output(FILE *stream, const char *output) {
   errno = 0;
   if (stream == stdout) {
@@ -152,8 +181,22 @@ int close_output(FILE *stream, const char *output) {
                  std::strerror(dump_write_error));
     status = 1;
   }
-  info_error("%s", _("Done."));
+  // Nothing written because no node could be found: that message was given.
+  if (!dump_wrote_node && dump_lookup_failed) status = 1;
+  if (status == 0) info_error("%s", _("Done."));
   return status;
+}
+
+// One dump to OUTPUT: WRITE(stream) writes its nodes. Returns the exit status.
+template <typename write_function> int run_dump(const char *output, write_function write) {
+  ignored_file_size_signal no_size_signal;
+  FILE *stream = open_output(output);
+  if (!stream) return 1;
+  held_error_output hold(stream);
+  held_file_checks checks;
+  initialize_dumping();
+  write(stream);
+  return close_output(stream, output);
 }
 
 } // namespace
@@ -162,6 +205,8 @@ void initialize_dumping() {
   writing_node_format = nullptr;
   dumped_already.clear();
   dump_write_error = 0;
+  dump_wrote_node = false;
+  dump_lookup_failed = false;
 }
 
 bool write_node_to_stream(const node *n, FILE *stream) {
@@ -199,25 +244,22 @@ void dump_node_to_stream(const char *filename, const char *nodename, FILE *strea
 
 int dump_nodes_to_file(const char *filename, std::span<const char *const> nodenames,
                        const char *output, int subnodes) {
-  FILE *stream = open_output(output);
-  if (!stream) return 1;
-  held_error_output hold(stream);
-  held_file_checks checks;
-  initialize_dumping();
-  for (const char *name : nodenames)
-    dump_node_to_stream(filename, name, stream, subnodes);
-  return close_output(stream, output);
+  return run_dump(output, [&](FILE *stream) {
+    for (const char *name : nodenames)
+      dump_node_to_stream(filename, name, stream, subnodes);
+  });
 }
 
 int dump_node_to_file(const node *n, const char *output, int subnodes) {
-  FILE *stream = open_output(output);
-  if (!stream) return 1;
-  held_error_output hold(stream);
-  held_file_checks checks;
-  initialize_dumping();
-  const std::string &file = n->split_parent.empty() ? n->source_path : n->split_parent;
-  dump_node_to_stream(file.empty() ? nullptr : file.c_str(), n->name.c_str(), stream, subnodes);
-  return close_output(stream, output);
+  return run_dump(output, [&](FILE *stream) {
+    const std::string &file = n->split_parent.empty() ? n->source_path : n->split_parent;
+    dump_node_to_stream(file.empty() ? nullptr : file.c_str(), n->name.c_str(), stream, subnodes);
+  });
+}
+
+int dump_error_node(const node *error_node) {
+  show_error_node(error_node);
+  return 1;
 }
 
 file_buffer *file_buffer_of_window(const window *win) {

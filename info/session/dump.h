@@ -14,8 +14,14 @@ struct file_buffer;
 // Returns the exit status: 1 when the output cannot be created or written.
 int dump_nodes_to_file(const char *filename, std::span<const char *const> nodenames,
                        const char *output, int subnodes);
-// The same for one node, looked up again by name in its main file.
+// The same for one node, looked up again by name in its main file. A dump ends
+// with "Done." only when it succeeded; it fails (1) when a write fails or when
+// it wrote no node because none could be found. SIGXFSZ is ignored while it
+// writes, so that a file size limit is reported as a failed write.
 int dump_node_to_file(const node *n, const char *output, int subnodes);
+// The output road when the command line led to an error instead of a node:
+// shows the error, writes nothing and returns the exit status 1.
+int dump_error_node(const node *error_node);
 // Writes one node of FILENAME and, with SUBNODES, depth first the nodes its menu
 // names in the same file; no node is written twice in one dump, and the menus
 // of nodes whose name contains "index" (any case) are not followed.

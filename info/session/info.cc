@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "info/document/filesys.h"
@@ -106,14 +107,17 @@ bool info_error_flush_held = false;
 
 void vinfo_error(const char *format, va_list arguments) {
   info_error_was_printed = 1;
-  std::string message = format_message(format, arguments);
+  // The message up to its first null byte, with the node and file names in it
+  // in their printed form: wherever it is shown, no byte of a document becomes
+  // a control sequence of the terminal.
+  std::string message = printed_form(format_message(format, arguments).c_str());
   if (info_windows_initialized_p && info_error_display_hook &&
       info_error_display_hook(message.c_str()))
     return;
-  // "%s: %s\n", each string up to its first null byte, in one write.
+  // "%s: %s\n" in one write.
   std::string line = program_name ? program_name : "info";
   line += ": ";
-  line += message.c_str();
+  line += message;
   line += '\n';
   std::fwrite(line.data(), 1, line.size(), stderr);
   if (!info_error_flush_held) std::fflush(stderr);
@@ -131,9 +135,17 @@ void show_error_node(const node *message_node) {
   if (info_windows_initialized_p && error_node_display_hook &&
       error_node_display_hook(message_node))
     return;
-  std::fprintf(stderr, "%s: ", program_name ? program_name : "info");
+  // The message in its printed form, then the newline that ends it.
+  std::string_view text;
   if (message_node->text && message_node->length > 0)
-    std::fwrite(message_node->text, 1, static_cast<size_t>(message_node->length), stderr);
+    text = std::string_view(message_node->text, static_cast<size_t>(message_node->length));
+  bool ends_line = !text.empty() && text.back() == '\n';
+  if (ends_line) text.remove_suffix(1);
+  std::string line = program_name ? program_name : "info";
+  line += ": ";
+  line += printed_form(text);
+  if (ends_line) line += '\n';
+  std::fwrite(line.data(), 1, line.size(), stderr);
   if (!info_error_flush_held) std::fflush(stderr);
 }
 
@@ -377,7 +389,8 @@ int begin_index_search_session(std::shared_ptr<node> first, const std::string &p
   std::shared_ptr<node> shown = first;
   initialize_info_session(std::move(first), 0);
   if (!goto_invocation_p && !index_entry_exists(windows, index_search_string->c_str())) {
-    std::fprintf(stderr, _("no index entries found for `%s'\n"), index_search_string->c_str());
+    std::fprintf(stderr, _("no index entries found for `%s'\n"),
+                 printed_form(*index_search_string).c_str());
     return 1;
   }
   terminal_prep_terminal();
@@ -521,12 +534,8 @@ void info_main(int argc, char **argv) {
   }
 
   if (user_output_filename && !goto_invocation_p) {
-    int status = 0;
-    if (error_node)
-      show_error_node(error_node.get());
-    else
-      status = dump_node_to_file(first.get(), user_output_filename->c_str(), dump_subnodes);
-    finish(status);
+    if (error_node) finish(dump_error_node(error_node.get()));
+    finish(dump_node_to_file(first.get(), user_output_filename->c_str(), dump_subnodes));
   }
 
   if (error_node || (!index_search_p && !goto_invocation_p))

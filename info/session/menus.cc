@@ -334,21 +334,32 @@ int info_move_to_xref(window *win, int, int, int dir) {
   return 0;
 }
 
-void info_move_to_next_xref(window *win, int count, int key) {
-  // A document with no reference at all would be walked round for ever.
+namespace {
+
+// Moves point to the next (DIR 1) or previous (-1) menu item or cross
+// reference, walking on through the document structure while the node has
+// none left in that direction.  The walk stops at the first move that fails
+// or reports an error: a Next or Prev node that cannot be found leaves the
+// window where it was, and trying the same move again would fail again.  A
+// document with no reference at all is walked round at most once (the walk
+// scope stops at a node reached before).
+void move_to_xref_walking(window *win, int count, int key, int dir) {
   walk_scope scope;
-  while (info_move_to_xref(win, count, key, 1)) {
+  while (info_move_to_xref(win, count, key, dir)) {
     info_error_was_printed = 0;
-    if (forward_move_node_structure(win, info_scroll_behaviour)) break;
-    move_to_new_line(win, 0);
+    int stays = dir > 0 ? forward_move_node_structure(win, info_scroll_behaviour)
+                        : backward_move_node_structure(win, info_scroll_behaviour);
+    if (stays || info_error_was_printed) break;
+    move_to_new_line(win, dir > 0 ? 0 : win->line_start_count - 1);
   }
 }
 
+} // namespace
+
+void info_move_to_next_xref(window *win, int count, int key) {
+  move_to_xref_walking(win, count, key, 1);
+}
+
 void info_move_to_prev_xref(window *win, int count, int key) {
-  walk_scope scope;
-  while (info_move_to_xref(win, count, key, -1)) {
-    info_error_was_printed = 0;
-    if (backward_move_node_structure(win, info_scroll_behaviour)) break;
-    move_to_new_line(win, win->line_start_count - 1);
-  }
+  move_to_xref_walking(win, count, key, -1);
 }

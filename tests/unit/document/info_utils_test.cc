@@ -480,6 +480,59 @@ TEST(PrintedRepresentationSafety, NoByteReachesTheTerminalAsAControl) {
   ISO_Latin_p = 1;
 }
 
+// Names in messages: the printed form of every character that is not
+// printable, control bytes that the screen form spaces or keeps (tab,
+// newline, carriage return) shown as carets too.
+TEST_P(PrintedRepresentation, PrintedFormOfNames) {
+  if (!setlocale(LC_ALL, GetParam())) GTEST_SKIP() << "locale " << GetParam() << " not available";
+  ISO_Latin_p = 1;
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"Top", "Top"},
+      {"", ""},
+      {"X\x1b]0;OWNED\aY", "X^[]0;OWNED^GY"},
+      {"colour \x1b[31mred\x1b[0m", "colour ^[[31mred^[[0m"},
+      {"a\tb\nc\rd", "a^Ib^Jc^Md"},
+      {std::string("nul\0byte", 8), "nul^@byte"},
+      {"del\x7f", "del^?"},
+      {"csi\x9b"
+       "2J",
+       "csi\\2332J"},
+      {"caf\xc3\xa9", "caf\xc3\xa9"},
+      {"^[ stays", "^[ stays"},
+  };
+  for (const auto &[text, wanted] : cases)
+    EXPECT_EQ(printed_form(text), wanted) << text;
+  // A C1 control as a character of two bytes, or as two bytes of which the
+  // second is a C1 control.
+  bool utf8 = std::string(GetParam()) == "C.UTF-8";
+  EXPECT_EQ(printed_form("\xc2\x9b"), utf8 ? "\\302\\233" : "\xc2\\233");
+}
+
+TEST_P(PrintedRepresentation, PrintedFormHasNoControlByteAndIsItsOwnForm) {
+  if (!setlocale(LC_ALL, GetParam())) GTEST_SKIP() << "locale " << GetParam() << " not available";
+  bool utf8 = std::string(GetParam()) == "C.UTF-8";
+  for (int iso = 0; iso < 2; iso++) {
+    ISO_Latin_p = iso;
+    for (int first = 0; first < 256; first++) {
+      for (int second = -1; second < 256; second++) {
+        std::string text(1, static_cast<char>(first));
+        if (second >= 0) text += static_cast<char>(second);
+        std::string shown = printed_form(text);
+        // No control byte, and no C1 control: a byte 0x80-0x9F is only the
+        // second byte of a printable character of the UTF-8 locale.
+        for (size_t i = 0; i < shown.size(); i++) {
+          auto b = static_cast<unsigned char>(shown[i]);
+          bool c1 = b >= 0x80 && b < 0xa0 &&
+                    !(utf8 && i > 0 && static_cast<unsigned char>(shown[i - 1]) >= 0xc3);
+          ASSERT_TRUE(b >= 0x20 && b != 0x7f && !c1)
+              << "bytes " << first << " " << second << " iso " << iso;
+        }
+        ASSERT_EQ(printed_form(shown), shown) << "bytes " << first << " " << second;
+      }
+    }
+  }
+}
+
 TEST(FileNames, NonDirectory) {
   struct c {
     const char *path, *expected;

@@ -226,8 +226,7 @@ TEST(DumpToFile, CreationAndWriteFailuresGiveStatusOne) {
   EXPECT_EQ(dump_nodes_to_file(tagged.c_str(), names, "/dev/full", 0), 1);
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
             "info: Writing node (tagged.info)Hidden...\n"
-            "info: Could not write output file `/dev/full': No space left on device.\n"
-            "info: Done.\n");
+            "info: Could not write output file `/dev/full': No space left on device.\n");
 
   std::string path = testing::TempDir() + "dump-out.txt";
   std::unique_ptr<node> hidden = info_get_node(tagged.c_str(), "Hidden", parse_node_default);
@@ -242,6 +241,30 @@ TEST(DumpToFile, CreationAndWriteFailuresGiveStatusOne) {
   written.resize(std::fread(written.data(), 1, written.size(), f));
   std::fclose(f);
   EXPECT_EQ(written, node_text(hidden.get()));
+  std::remove(path.c_str());
+}
+
+TEST(DumpToFile, NoNodeWrittenBecauseNoneWasFoundGivesStatusOne) {
+  init_messages();
+  program_name = "info";
+  // A record whose name its document does not hold (the document changed
+  // since it was read, say): the lookup again finds nothing.
+  node gone;
+  gone.source_path = tagged;
+  gone.name = "Gone";
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(dump_node_to_file(&gone, "-", 0), 1);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "info: Cannot find node `(tagged.info)Gone'.\n");
+
+  // One node found of two: the dump succeeded.
+  const char *names[] = {"Gone", "Hidden"};
+  std::string path = testing::TempDir() + "dump-partial.txt";
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(dump_nodes_to_file(tagged.c_str(), names, path.c_str(), 0), 0);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "info: Cannot find node `(tagged.info)Gone'.\n"
+            "info: Writing node (tagged.info)Hidden...\ninfo: Done.\n");
   std::remove(path.c_str());
 }
 
