@@ -58,7 +58,21 @@ void keep_top_byte(window *win, const char *old_top) {
     win->pagetop = static_cast<int>(i);
 }
 
+// A screen of HEIGHT rows gives COUNT windows more than three rows each
+// (text and mode line) beside the echo area.
+bool windows_fit(long height, int count) {
+  return (height - (the_echo_area->height + 1)) / count > 3;
+}
+
 } // namespace
+
+int window_least_screen_height() {
+  int count = std::max(count_windows(), 1);
+  int height = static_cast<int>(the_echo_area->height) + 3;
+  while (!windows_fit(height, count))
+    height++;
+  return height;
+}
 
 void window_initialize_windows(int width, int height) {
   the_screen = new_window();
@@ -85,7 +99,7 @@ void window_new_screen_size(int width, int height) {
   if (width < 0) width = 0;
 
   int numwins = count_windows();
-  while ((height - (the_echo_area->height + 1)) / numwins <= 3) {
+  while (!windows_fit(height, numwins)) {
     if (numwins == 1) {
       windows->height = 0;
       windows->pagetop = 0;

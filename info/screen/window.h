@@ -66,6 +66,9 @@ extern int window_scroll_step; // user variable scroll-step
 
 void window_initialize_windows(int width, int height);
 void window_new_screen_size(int width, int height);
+// The least screen height at which window_new_screen_size keeps every window
+// of the list with lines to show.
+int window_least_screen_height();
 window *window_make_window(struct node *n);
 void window_change_window_height(window *win, int amount);
 void window_tile_windows(int style);

@@ -3,15 +3,13 @@
 #include "info/session/echo-area.h"
 
 #include <libintl.h>
-#include <sys/select.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <vector>
 
 #include "info/screen/display.h"
 #include "info/screen/layout.h"
@@ -267,25 +265,8 @@ void echo_area_prep_read() {
 void pause_or_input() {
   if (display_inhibited) return; // nothing to look at while keys are replayed
   if (info_input_pending_p() || info_any_buffered_input_p()) return;
-  struct timespec deadline;
-  clock_gettime(CLOCK_MONOTONIC, &deadline);
-  deadline.tv_sec += 2;
-  for (;;) {
-    struct timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    long long left_us = (static_cast<long long>(deadline.tv_sec) - now.tv_sec) * 1000000LL +
-                        (deadline.tv_nsec - now.tv_nsec) / 1000;
-    if (left_us <= 0) return;
-    struct timeval timeout;
-    timeout.tv_sec = static_cast<time_t>(left_us / 1000000LL);
-    timeout.tv_usec = static_cast<suseconds_t>(left_us % 1000000LL);
-    fd_set readable;
-    FD_ZERO(&readable);
-    FD_SET(STDIN_FILENO, &readable);
-    int r = select(STDIN_FILENO + 1, &readable, nullptr, nullptr, &timeout);
-    if (r < 0 && errno == EINTR) continue;
-    return;
-  }
+  const struct timespec note_time = {2, 0};
+  info_wait_for_key_or_signal(note_time);
 }
 
 void inform_in_echo_area(const char *message) {
@@ -330,23 +311,34 @@ void restore_calling_window() {
   }
   if (!list_window || only_window(list_window) || echo_area_stack_contains_completions_p()) return;
 
+  // The freed rows go to a neighbour; what any window shows where its rows
+  // or position changed must be drawn again.
+  struct geometry {
+    window *win;
+    long top_row, height;
+  };
+  std::vector<geometry> before;
+  for (window *w = windows; w; w = w->next)
+    if (w != list_window) before.push_back({w, w->top_row, w->height});
   window *below = list_window->next;
-  long below_row = 0, below_height = 0;
-  int below_pagetop = 0;
-  if (below) {
-    below_row = below->top_row;
-    below_height = below->height;
-    below_pagetop = below->pagetop;
-  }
+  int below_pagetop = below ? below->pagetop : 0;
+  long list_row = list_window->top_row;
   long deleted_height = list_window->height;
   info_delete_window_internal(list_window);
   if (echo_area_completions_window == list_window) echo_area_completions_window = nullptr;
-  if (below && window_is_in_list(below)) {
+  for (const geometry &g : before)
+    if (window_is_in_list(g.win) && (g.win->top_row != g.top_row || g.win->height != g.height))
+      g.win->flags |= window_flag_update;
+  // When the window below took the rows, its lines move up with it on the
+  // screen instead of being drawn again.
+  if (below && window_is_in_list(below) && below->top_row == list_row) {
+    long below_row = list_row + deleted_height + 1;
+    long below_height = below->height - (deleted_height + 1);
     display_scroll_display(static_cast<int>(below_row), static_cast<int>(below_row + below_height),
                            static_cast<int>(-(deleted_height + 1)));
     below->pagetop = below_pagetop;
-    display_update_display(windows);
   }
+  display_update_display(windows);
 }
 
 void echo_area_inform_of_deleted_window(window *win) {

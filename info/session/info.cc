@@ -23,6 +23,7 @@
 #include "info/document/man.h"
 #include "info/document/nodes.h"
 #include "info/document/search.h"
+#include "info/screen/display.h"
 #include "info/screen/layout.h"
 #include "info/screen/terminal.h"
 #include "info/screen/window.h"
@@ -378,13 +379,20 @@ int begin_reading_session(std::unique_ptr<node> first, const node *error_node, c
   return 0;
 }
 
-// --index-search: the first window on FIRST, then the node of the first
-// matching entry. Without -O a string that no entry matches ends the run
-// before the terminal is prepared. With -O and --output the node reached is
-// written instead of reading keys. Returns the exit status.
+// The output road wrote no node: the error node says why, on standard error,
+// and the run fails.
+int output_wrote_no_node(const node *error_node) {
+  show_error_node(error_node);
+  return 1;
+}
+
 // The index-search and options-node starts: the windows are made before the
 // terminal is prepared, so that a search that finds nothing leaves it alone.
-// `program` names the program whose options node is wanted (-O alone).
+// --index-search goes to the node of the first matching entry (without -O a
+// string that no entry matches ends the run); -O to the options node of
+// `program`. With --output the node reached is written instead of reading
+// keys: the windows then serve only the way there, nothing is drawn and the
+// messages go to standard error. Returns the exit status.
 int begin_index_search_session(std::shared_ptr<node> first, const std::string &program) {
   std::shared_ptr<node> shown = first;
   initialize_info_session(std::move(first), 0);
@@ -393,23 +401,27 @@ int begin_index_search_session(std::shared_ptr<node> first, const std::string &p
                  printed_form(*index_search_string).c_str());
     return 1;
   }
-  terminal_prep_terminal();
-  terminal_clear_screen();
+  bool interactive = !user_output_filename;
+  if (interactive) {
+    terminal_prep_terminal();
+    terminal_clear_screen();
+  } else {
+    display_inhibited = 1;
+    info_windows_initialized_p = 0;
+  }
   info_last_executed_command = nullptr;
   if (index_search_p)
     do_info_index_search(windows, 0, index_search_string->c_str());
   else
     info_intuit_options_node(windows, shown, program.c_str());
-  int status = 0;
-  if (user_output_filename)
-    status = dump_node_to_file(windows->node, user_output_filename->c_str(), dump_subnodes);
-  else
-    info_read_and_dispatch();
+  if (!interactive)
+    return dump_node_to_file(windows->node, user_output_filename->c_str(), dump_subnodes);
+  info_read_and_dispatch();
   terminal_goto_xy(0, screenheight - 1);
   terminal_clear_to_eol();
   std::fflush(stdout);
   terminal_unprep_terminal();
-  return status;
+  return 0;
 }
 
 } // namespace
@@ -532,6 +544,9 @@ void info_main(int argc, char **argv) {
     }
     finish(printed ? 0 : 1);
   }
+
+  if (user_output_filename && goto_invocation_p && error_node)
+    finish(output_wrote_no_node(error_node.get()));
 
   if (user_output_filename && !goto_invocation_p) {
     if (error_node) finish(dump_error_node(error_node.get()));

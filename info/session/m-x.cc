@@ -117,10 +117,14 @@ void set_screen_height(window *win, int count, int) {
     if (!line->empty()) new_height = leading_decimal_number(line->c_str());
     if (!echo_area_is_active) window_clear_echo_area();
   }
-  // The screen always keeps its echo-area row, and a height is never more
-  // than the display model can reasonably be made of.
-  if (new_height < 1) new_height = 1;
-  if (new_height > max_screen_height) new_height = max_screen_height;
+  // A height that leaves a window without rows, or more rows than the screen
+  // model can reasonably be made of, is refused: the layout stays.
+  int least = window_least_screen_height();
+  if (new_height < least || new_height > max_screen_height) {
+    info_error(_("Cannot set the screen height to %d: it must be between %d and %d."), new_height,
+               least, max_screen_height);
+    return;
+  }
 
   terminal_clear_screen();
   display_clear_display(the_display);

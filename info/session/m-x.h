@@ -12,6 +12,6 @@ struct window;
 // the user aborted.
 std::optional<std::string> read_function_name(const char *prompt, window *win);
 
-// Highest screen height set-screen-height accepts; larger numbers are taken
-// as this one, so that a mistyped count cannot ask for millions of rows.
+// Highest screen height set-screen-height accepts; larger numbers are refused,
+// so that a mistyped count cannot ask for millions of rows.
 constexpr int max_screen_height = 10000;

@@ -136,15 +136,18 @@ void info_menu_digit(window *win, int, int key) {
     info_error("%s", msg_no_menu_node);
     return;
   }
-  int item_number = key - '0';
+  // A meta digit counts as its digit; a key that is no digit (the command
+  // run by name) selects the first item.
+  int digit = key > 0x80 ? key & 0x7f : key;
+  int item_number = digit >= '0' && digit <= '9' ? digit - '0' : 1;
   const reference *item = nullptr;
   if (item_number == 0)
     item = menu.back().get();
-  else if (item_number > 0 && static_cast<size_t>(item_number) <= menu.size())
+  else if (static_cast<size_t>(item_number) <= menu.size())
     item = menu[static_cast<size_t>(item_number - 1)].get();
   if (!item) {
     info_error(ngettext("There isn't %d item in this menu.", "There aren't %d items in this menu.",
-                        static_cast<unsigned long>(item_number < 0 ? -item_number : item_number)),
+                        static_cast<unsigned long>(item_number)),
                item_number);
     return;
   }

@@ -9,6 +9,8 @@
 #include <string>
 
 #include "info/document/nodes.h"
+#include "info/screen/display.h"
+#include "info/screen/signals.h"
 #include "info/screen/window.h"
 #include "info/session/commands.h"
 #include "info/session/info.h"
@@ -44,6 +46,9 @@ void print_node(const node *n) {
   else
     pclose(stream);
   if (!to_file) sigaction(SIGPIPE, &previous, nullptr);
+  // Whatever the command wrote to the terminal (a complaint on standard
+  // error, say) is not in the screen model: the whole screen is drawn anew.
+  if (!to_file && !display_inhibited) redisplay_after_signal();
   info_error("%s", _("Done."));
 }
 

@@ -72,10 +72,11 @@ void process_signals() {
   }
 }
 
-// Waits until FD can be read, a signal wakes the reader, or the timeout (null:
-// none) passes.  Signals are processed here.  True when FD is readable (or at
-// its end, or in error: the read tells).
-bool wait_for_input(int fd, const struct timespec *timeout) {
+// Waits until FD can be read or the timeout (null: none) passes.  Signals
+// are processed here; with STOP_ON_SIGNAL a processed signal also ends the
+// wait.  True when FD is readable (or at its end, or in error: the read
+// tells).
+bool wait_for_input(int fd, const struct timespec *timeout, bool stop_on_signal = false) {
   struct timespec deadline {};
   if (timeout) {
     clock_gettime(CLOCK_MONOTONIC, &deadline);
@@ -87,7 +88,10 @@ bool wait_for_input(int fd, const struct timespec *timeout) {
     }
   }
   for (;;) {
-    if (info_signal_pending_p()) process_signals();
+    if (info_signal_pending_p()) {
+      process_signals();
+      if (stop_on_signal) return false;
+    }
     struct pollfd p[2] = {};
     p[0].fd = fd;
     p[0].events = POLLIN;
@@ -114,7 +118,10 @@ bool wait_for_input(int fd, const struct timespec *timeout) {
     if (r == 0) return false;
     if (count == 2 && (p[1].revents & POLLIN)) {
       process_signals();
-      if (!(p[0].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL))) continue;
+      if (!(p[0].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL))) {
+        if (stop_on_signal) return false;
+        continue;
+      }
     }
     if (p[0].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) return true;
   }
@@ -243,6 +250,70 @@ int lowercase_key(int key) {
 
 bool is_command(const keymap_entry &entry, command_function fn) {
   return entry.kind == keymap_entry_command && entry.function && entry.function->function == fn;
+}
+
+bool unbound(const keymap_entry &entry) {
+  return entry.kind == keymap_entry_command && (!entry.function || !entry.function->function);
+}
+
+// Where the record stands in the control sequence a terminal sends for a
+// special key: ESC [ or ESC O, parameter bytes (0x30-0x3F), intermediate
+// bytes (0x20-0x2F) and one final byte (0x40-0x7E).
+enum class sequence_stage { none, parameters, intermediates };
+
+sequence_stage control_sequence_stage() {
+  const auto *record = reinterpret_cast<const unsigned char *>(info_keyseq.data());
+  int length = info_keyseq_index;
+  // The last introducer of the record; prefixes such as ESC or a numeric
+  // argument may come before it.
+  int start = -1;
+  for (int i = length - 2; i >= 0; i--)
+    if (record[i] == 0x1b && (record[i + 1] == '[' || record[i + 1] == 'O')) {
+      start = i + 2;
+      break;
+    }
+  if (start < 0) return sequence_stage::none;
+  sequence_stage stage = sequence_stage::parameters;
+  for (int i = start; i < length; i++) {
+    unsigned char c = record[i];
+    if (c >= 0x30 && c <= 0x3f && stage == sequence_stage::parameters) continue;
+    if (c >= 0x20 && c <= 0x2f) {
+      stage = sequence_stage::intermediates;
+      continue;
+    }
+    return sequence_stage::none; // ended by its final byte, or no such sequence
+  }
+  return stage;
+}
+
+// An undefined key that stands inside a terminal's control sequence: the
+// bytes the terminal still sends for it are read into the record, so that
+// none of them runs a command of its own.  A byte that cannot belong to the
+// sequence is the next key.
+void read_rest_of_control_sequence() {
+  sequence_stage stage = control_sequence_stage();
+  while (stage != sequence_stage::none) {
+    unsigned char c = info_get_another_input_char();
+    bool parameter = c >= 0x30 && c <= 0x3f && stage == sequence_stage::parameters;
+    bool intermediate = c >= 0x20 && c <= 0x2f;
+    bool final = c >= 0x40 && c <= 0x7e;
+    if (!parameter && !intermediate && !final) {
+      // The pending slot cannot hold NUL; such a byte goes with the sequence.
+      if (c != 0) info_set_pending_input(c);
+      return;
+    }
+    add_char_to_keyseq(static_cast<char>(c));
+    if (final) return;
+    if (intermediate) stage = sequence_stage::intermediates;
+  }
+}
+
+// Reports KEY, the last of the record, as undefined, together with the rest
+// of the control sequence it stands in.
+void undefined_key(unsigned char key) {
+  add_char_to_keyseq(static_cast<char>(key));
+  read_rest_of_control_sequence();
+  dispatch_error(info_keyseq.data());
 }
 
 // Echo of the record's name, with a "-" when more keys are expected.
@@ -472,6 +543,11 @@ unsigned char info_get_another_input_char() {
   return info_get_input_char();
 }
 
+bool info_wait_for_key_or_signal(const struct timespec &timeout) {
+  if (info_input_fd < 0) info_input_fd = STDIN_FILENO;
+  return wait_for_input(info_input_fd, &timeout, true);
+}
+
 void info_set_input_from_file(const char *filename) {
   if (!filename) return;
   int fd;
@@ -533,22 +609,22 @@ void dispatch_error(const char *keyseq) {
 
 void info_dispatch_on_key(unsigned char key, keymap map) {
   if (!map) {
-    add_char_to_keyseq(static_cast<char>(key));
-    dispatch_error(info_keyseq.data());
+    undefined_key(key);
     return;
   }
   keymap_entry &entry = map[key];
   if (entry.kind == keymap_entry_command) {
-    if (!entry.function || !entry.function->function) {
-      add_char_to_keyseq(static_cast<char>(key));
-      dispatch_error(info_keyseq.data());
+    if (unbound(entry)) {
+      undefined_key(key);
       return;
     }
     if (entry.function->function == info_do_lowercase_version) {
       int lower = lowercase_key(key);
-      if (lower == key) {
-        add_char_to_keyseq(static_cast<char>(key));
-        dispatch_error(info_keyseq.data());
+      // The final letter of a terminal's control sequence is named as sent
+      // when its lower case is not bound either.
+      if (lower == key ||
+          (unbound(map[lower]) && control_sequence_stage() != sequence_stage::none)) {
+        undefined_key(key);
         return;
       }
       info_dispatch_on_key(static_cast<unsigned char>(lower), map);
@@ -573,11 +649,11 @@ void info_dispatch_on_key(unsigned char key, keymap map) {
     }
     return;
   }
-  add_char_to_keyseq(static_cast<char>(key));
   if (!entry.map) {
-    dispatch_error(info_keyseq.data());
+    undefined_key(key);
     return;
   }
+  add_char_to_keyseq(static_cast<char>(key));
   unsigned char next = info_get_another_input_char();
   info_dispatch_on_key(next, entry.map.get());
 }

@@ -5,6 +5,7 @@
 // commands quit, abort-key and do-lowercase-version.
 #pragma once
 
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -40,6 +41,10 @@ void info_clear_pending_input();
 void info_push_typeahead(int key);
 int info_get_key_from_typeahead(unsigned char *key);
 int info_input_buffer_space_available();
+// Waits up to TIMEOUT for a key.  A signal that comes meanwhile is handled at
+// once (a new screen size laid out and drawn) and ends the wait.  True when
+// a key can be read.
+bool info_wait_for_key_or_signal(const struct timespec &timeout);
 // Keys come from FILENAME until its end (--restore); nothing changes when it
 // cannot be opened.
 void info_set_input_from_file(const char *filename);

@@ -168,22 +168,49 @@ TEST_F(by_name, set_screen_height_lays_the_windows_out_again) {
   EXPECT_EQ(the_display.size(), 20u);
 }
 
-void ignore_goto(int, int) {}
-
-TEST_F(by_name, set_screen_height_keeps_heights_within_bounds) {
-  // The echo area of a screen too small for windows is off the screen.
-  terminal_goto_xy_hook = ignore_goto;
-  const std::vector<std::pair<std::string, int>> cases = {
-      {"0\r", 1}, {"-3\r", 1}, {"99999999999\r", max_screen_height}, {"18 rows\r", 18}};
-  for (const auto &[keys, height] : cases) {
+TEST_F(by_name, set_screen_height_refuses_heights_that_leave_no_window) {
+  // One window needs 6 rows: more than 3 for it and its mode line, 1 for
+  // the echo area.
+  const std::vector<std::string> refused = {"0\r", "-3\r", "5\r", "10001\r", "99999999999\r"};
+  for (const std::string &keys : refused) {
+    errors.clear();
+    screen_clears = 0;
     run(set_screen_height, keys);
-    EXPECT_EQ(screenheight, height) << keys;
-    EXPECT_EQ(the_display.size(), static_cast<size_t>(height)) << keys;
+    EXPECT_EQ(screenheight, 24) << keys;
+    EXPECT_EQ(the_screen->height, 24) << keys;
+    EXPECT_EQ(the_display.size(), 24u) << keys;
+    EXPECT_EQ(windows->height, 22) << keys;
+    EXPECT_EQ(screen_clears, 0) << keys;
+    int asked = leading_decimal_number(keys.c_str());
+    EXPECT_EQ(errors, "Cannot set the screen height to " + std::to_string(asked) +
+                          ": it must be between 6 and 10000.\n")
+        << keys;
   }
+  errors.clear();
+  run(set_screen_height, "6\r");
+  EXPECT_EQ(screenheight, 6);
+  EXPECT_EQ(windows->height, 4);
+  run(set_screen_height, "", 10000);
+  EXPECT_EQ(screenheight, 10000);
+  run(set_screen_height, "18 rows\r");
+  EXPECT_EQ(screenheight, 18);
+  EXPECT_EQ(the_display.size(), 18u);
+  EXPECT_EQ(errors, "");
+  // Two windows need 10 rows.
   run(set_screen_height, "", 24);
-  EXPECT_EQ(windows->height, 22);
-  run(set_screen_height, "3" + abort_key + abort_key);
+  active_window = windows;
+  ASSERT_NE(window_make_window(nullptr), nullptr);
+  run(set_screen_height, "9\r");
   EXPECT_EQ(screenheight, 24);
+  ASSERT_NE(windows->next, nullptr);
+  EXPECT_EQ(errors, "Cannot set the screen height to 9: it must be between 10 and 10000.\n");
+  run(set_screen_height, "10\r");
+  EXPECT_EQ(screenheight, 10);
+  ASSERT_NE(windows->next, nullptr);
+  EXPECT_GT(windows->next->height, 0);
+  errors.clear();
+  run(set_screen_height, "3" + abort_key + abort_key);
+  EXPECT_EQ(screenheight, 10);
   EXPECT_EQ(errors, "Quit\n");
 }
 
