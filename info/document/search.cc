@@ -245,6 +245,11 @@ search_result search_backward(std::string_view string, const search_binding *bin
 
 search_result regexp_search(std::string_view pattern, const search_binding *binding, int64_t *poff,
                             search_binding *match) {
+  return regexp_search_from(pattern, binding, binding->start, poff, match);
+}
+
+search_result regexp_search_from(std::string_view pattern, const search_binding *binding,
+                                 int64_t from, int64_t *poff, search_binding *match) {
   if (!binding->text) return search_not_found;
   const int fold = (binding->flags & search_fold_case) ? 1 : 0;
   if (!re.compiled || re.previous_regexp != pattern || re.was_insensitive != fold) {
@@ -260,14 +265,14 @@ search_result regexp_search(std::string_view pattern, const search_binding *bind
   const auto &ms = re.matches;
   const regexp_state::match *found = nullptr;
   if (binding->start > binding->end) {
-    // The last match that begins at or before start.
-    auto it = std::upper_bound(ms.begin(), ms.end(), binding->start,
+    // The last match that begins at or before `from`.
+    auto it = std::upper_bound(ms.begin(), ms.end(), from,
                                [](int64_t v, const regexp_state::match &m) { return v < m.start; });
     if (it != ms.begin()) found = &*(it - 1);
     if (found) *poff = found->start;
   } else {
-    // The first match that begins at or after start.
-    auto it = std::lower_bound(ms.begin(), ms.end(), binding->start,
+    // The first match that begins at or after `from`.
+    auto it = std::lower_bound(ms.begin(), ms.end(), from,
                                [](const regexp_state::match &m, int64_t v) { return m.start < v; });
     if (it != ms.end()) found = &*it;
     if (found) *poff = (binding->flags & search_skip_match) ? found->end : found->start;

@@ -53,6 +53,12 @@ search_result search_backward(std::string_view string, const search_binding *bin
 // reported through search_error_hook and gives search_bad_pattern.
 search_result regexp_search(std::string_view pattern, const search_binding *binding, int64_t *poff,
                             search_binding *match);
+// The same search, with the match chosen relative to FROM instead of the
+// binding's start: forward the first collected match that begins at or after
+// it, backward the last that begins at or before it. The matches are collected
+// over the binding's whole range, so a backward match may reach past FROM.
+search_result regexp_search_from(std::string_view pattern, const search_binding *binding,
+                                 int64_t from, int64_t *poff, search_binding *match);
 
 // The reader's error report ("regexp error: %s"); installed by the session.
 // While null the message goes to standard error.

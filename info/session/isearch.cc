@@ -21,7 +21,6 @@
 #include "info/session/scroll.h"
 #include "info/session/search-commands.h"
 #include "info/session/session.h"
-#include "lib/mbsncasecmp.h"
 
 #define _(text) gettext(text)
 
@@ -46,34 +45,6 @@ bool has_upper_case(std::string_view string) {
   return false;
 }
 
-// Whether the text of the node at [at, ...) begins with the string, compared
-// as the incremental search does: bytes when case matters, characters
-// otherwise. Nothing past the node's end is read.
-bool matches_at(const node *n, long at, std::string_view string, int case_sensitive) {
-  if (!n || !n->text || at < 0 || at > n->length) return false;
-  const size_t available = static_cast<size_t>(n->length - at);
-  const char *text = n->text + at;
-  if (case_sensitive) {
-    if (available < string.size()) return false;
-    return std::memcmp(text, string.data(), string.size()) == 0;
-  }
-  // Case-insensitive comparison of as many characters as the string has
-  // bytes; a bounded, NUL-terminated copy of the text keeps it in the node.
-  const size_t most = string.size() * (MB_CUR_MAX > 0 ? MB_CUR_MAX : 1);
-  std::string piece(text, std::min(available, most));
-  std::string wanted(string);
-  if (piece.find('\0') != std::string::npos || wanted.find('\0') != std::string::npos) {
-    // A NUL would end the character comparison early; compare bytes instead.
-    if (available < string.size()) return false;
-    for (size_t i = 0; i < string.size(); i++)
-      if (std::tolower(static_cast<unsigned char>(text[i])) !=
-          std::tolower(static_cast<unsigned char>(string[i])))
-        return false;
-    return true;
-  }
-  return mbsncasecmp(piece.c_str(), wanted.c_str(), string.size()) == 0;
-}
-
 // The command bound to the key in the window's keymap, or null; *unbound is
 // set when the slot is a command slot holding no command.
 command_function key_command(window *win, unsigned char key, bool *unbound) {
@@ -91,30 +62,25 @@ command_function key_command(window *win, unsigned char key, bool *unbound) {
   return entry.function->function;
 }
 
-// A backward search from the start of the last match looks only at matches
-// that end before it, so a longer pattern that still matches there would be
-// passed over. Whether the pattern matches at that very start, as the literal
-// search checks at point; when it does, point and the record go there.
-// 1 when it does, 0 when not, -1 when the pattern does not compile (reported).
-int regexp_extends_at(window *win, std::string_view string, int case_sensitive,
-                      search_binding *match) {
-  const node *n = win->node;
-  if (!n || !n->text || match->start < 0 || match->text != n->text ||
-      match->start < n->body_start || match->start >= n->length)
-    return 0;
-  search_binding binding;
-  binding.text = n->text;
-  binding.start = match->start;
-  binding.end = n->length;
-  binding.flags = case_sensitive ? 0 : search_fold_case;
-  int64_t offset;
-  search_binding found;
-  search_result r = regexp_search(string, &binding, &offset, &found);
-  if (r == search_bad_pattern) return -1;
-  if (r != search_found || found.start != match->start) return 0;
-  *match = found;
-  win->point = static_cast<long>(found.start);
-  return 1;
+// The range of the current match, saved and restored with each step; its
+// start is -1 while there is none.
+search_binding current_match{nullptr, -1, 0, 0};
+
+// Where the search of a step begins. A longer string is tried first at the
+// current match's start (forward it may also begin later, backward earlier),
+// so that a match extending the current one, or the nearest one, is found; a
+// search for the next match (a repeat, or the reversed direction) begins one
+// byte on from that start, so that no match beginning in between is passed
+// over. Without a current match, point stands for its start. Either way one
+// search from there.
+search_binding step_start(const window *win, int direction, bool next_match) {
+  search_binding from = current_match;
+  if (from.start == -1 || !win->node || from.text != win->node->text) from.start = win->point;
+  if (next_match) from.start += direction;
+  // Before the node's first byte: any negative start other than -1 (which
+  // means "from point") finds nothing in this node.
+  if (from.start < 0) from.start = -2;
+  return from;
 }
 
 } // namespace
@@ -129,6 +95,7 @@ void push_isearch(window *win, int string_index, int direction, int failing) {
   state->string_index = string_index;
   state->direction = direction;
   state->failing = failing;
+  state->match = current_match;
   isearch_states.push_back(std::move(state));
   isearch_states_index++;
 }
@@ -143,6 +110,7 @@ void pop_isearch(window *win, int *string_index, int *direction, int *failing) {
   *string_index = state->string_index;
   *direction = state->direction;
   *failing = state->failing;
+  current_match = state->match;
 }
 
 void free_isearch_states() {
@@ -184,8 +152,7 @@ void incremental_search(window *win, int count, int) {
   int failing = 0;
   int was_failing = 0;
   int case_sensitive = 0;
-  search_binding match;
-  match.start = -1;
+  current_match = search_binding{nullptr, -1, 0, 0};
   window_state start_state;
   window_get_state(win, &start_state);
 
@@ -210,6 +177,7 @@ void incremental_search(window *win, int count, int) {
     window_state before;
     window_get_state(win, &before);
     bool searching = false;
+    bool next_match = false; // the search looks for the match after the current one
 
     if (key == key_del || key == key_backspace) {
       if (isearch_states_index == 0) {
@@ -242,16 +210,13 @@ void incremental_search(window *win, int count, int) {
           isearch_string_index = static_cast<int>(isearch_string.size());
           searching = true;
         } else {
-          if (!failing) {
-            // One byte on, but never off either end of the node.
-            const long limit = win->node ? win->node->length : 0;
-            win->point = std::clamp(win->point + direction, 0L, limit);
-            match.start = -1;
-          }
+          // A failing string is searched again from where it failed.
+          next_match = !failing;
           searching = true;
         }
       } else if (func == isearch_forward || func == isearch_backward) {
         direction = -direction;
+        next_match = !failing;
         searching = true;
       } else if (func == info_abort_key && failing) {
         terminal_ring_bell();
@@ -279,24 +244,13 @@ void incremental_search(window *win, int count, int) {
     if (searching) {
       show_isearch_prompt(direction, isearch_string, failing);
       if (!case_sensitive && has_upper_case(isearch_string)) case_sensitive = 1;
-      if (use_regex) {
-        const int here =
-            direction < 0 ? regexp_extends_at(win, isearch_string, case_sensitive, &match) : 0;
-        if (here != 0)
-          failing = here < 0 ? -1 : 0;
-        else
-          failing = info_search_internal(isearch_string, win, direction, case_sensitive, &match);
-      } else if (!failing) {
-        const long n = static_cast<long>(isearch_string.size());
-        if (direction < 0 && matches_at(win->node, win->point, isearch_string, case_sensitive)) {
-          // The match at point stands.
-        } else if (direction > 0 && win->point >= n &&
-                   matches_at(win->node, win->point - (n - 1), isearch_string, case_sensitive)) {
-          win->point++;
-          window_adjust_pagetop(win);
-        } else {
-          failing = info_search_internal(isearch_string, win, direction, case_sensitive, nullptr);
-        }
+      // A failing literal search stays failing until DEL or abort-key takes
+      // it back; a regular expression may match again as it grows. With
+      // nothing typed there is nothing to search for.
+      if (!isearch_string.empty() && (use_regex || !failing)) {
+        search_binding from = step_start(win, direction, next_match);
+        failing = info_search_internal(isearch_string, win, direction, case_sensitive, &from);
+        if (!failing) current_match = from;
       }
       if (failing && !was_failing) terminal_ring_bell();
     }

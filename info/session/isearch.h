@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "info/document/search.h"
 #include "info/screen/window.h"
 
 // One saved step of an incremental search.
@@ -17,6 +18,8 @@ struct isearch_state {
   int string_index = 0;
   int direction = 1;
   int failing = 0;
+  search_binding match{nullptr, -1, 0,
+                       0}; // the current match's range; start -1 while there is none
 };
 
 extern std::string isearch_string; // the string being typed (may hold any byte)

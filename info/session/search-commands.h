@@ -24,11 +24,12 @@ extern int min_search_length;          // user variable min-search-length
 extern int isearch_is_active;          // an incremental search runs
 extern int gc_compressed_files;        // user variable gc-compressed-files
 
-// Searches one node from START in DIRECTION. With MATCH_NODENAME the node's
-// name is tried first (point then lands on the name in the header line).
-// Returns a search_result, or -1 for a negative start; when found the offset
-// is stored in *POFF and a given window shows the node with point there.
-// MATCH receives the regular-expression match, when given.
+// Searches one node from START in DIRECTION: forward a match that begins at
+// or after START, backward one that ends at or before it. With
+// MATCH_NODENAME the node's name is tried first (point then lands on the name
+// in the header line). Returns a search_result, or -1 for a negative start;
+// when found the offset is stored in *POFF and a given window shows the node
+// with point there. MATCH, when given, receives the range of the match.
 int info_search_in_node_internal(std::string_view string, node *n, int64_t start, window *win,
                                  int direction, int case_sensitive, int match_nodename,
                                  int match_regexp, int64_t *poff, search_binding *match);
@@ -44,10 +45,13 @@ int64_t info_search_in_node(std::string_view string, node *n, int64_t start, win
 int64_t info_target_search_node(node *n, std::string_view string, int64_t start, int regexp_flag);
 
 // Searches the window's node from point, then the other nodes of its document
-// in tag-table order, wrapping around at either end. 0 when found (the window
-// moved there), -1 when not found, stopped by C-g or failed. MATCH, when given
-// and its start is not -1, gives the start and receives each regular-expression
-// match.
+// in tag-table order, wrapping around at either end, and last the whole of
+// the starting node again. In the window's node a forward search finds the
+// first match that begins at or after the start (point + DIRECTION), a
+// backward one the last match that begins at or before it. 0 when found (the
+// window moved there), -1 when not found, stopped by C-g or failed. MATCH,
+// when given and its start is not -1, gives the start instead of point; it
+// receives the range of the match found, literal or regular expression.
 int info_search_internal(std::string_view string, window *win, int direction, int case_sensitive,
                          search_binding *match);
 

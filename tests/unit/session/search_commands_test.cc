@@ -257,9 +257,16 @@ TEST_F(search_test, document_search_walks_the_tags_and_wraps) {
       {"backward", "Gamma", nullptr, "capital", -1, "Alpha", "capital.", ""},
       {"node name", "Gamma", "needle", "quokka", 1, "Quokka Notes", "Quokka Notes,", ""},
       {"not found", "Beta", nullptr, "absent-word", 1, nullptr, nullptr, ""},
-      // Back at the starting node the walk ends: what lies before point there is
-      // not found.
-      {"start node not searched again", "Beta", "foo bar", "Beta body", 1, nullptr, nullptr, ""},
+      // The walk comes back to the starting node last and searches the part
+      // it had not searched: before point going forward, after it backward.
+      {"start node searched last", "Beta", "foo bar", "Beta body", 1, "Beta", "Beta body",
+       "Search continued from the beginning of the document."},
+      {"start node searched last backward", "Beta", "Beta body", "foo bar", -1, "Beta", "foo bar",
+       "Search continued from the end of the document."},
+      // Backward, a match that begins before point is found even when it
+      // reaches past point.
+      {"match reaching past point", "Beta", "dle is in Beta", "needle", -1, "Beta",
+       "needle is in Beta", ""},
   };
   for (const case_ &c : cases) {
     SCOPED_TRACE(c.name);
@@ -278,9 +285,14 @@ TEST_F(search_test, document_search_walks_the_tags_and_wraps) {
     EXPECT_EQ(win->node->name, c.node_found);
     EXPECT_EQ(at_point().substr(0, std::strlen(c.at)), c.at);
     EXPECT_EQ(echo(), c.echo);
-    // The node found is in the window's history, after the one left.
+    // The node found is in the window's history, after the one left; a match
+    // in the node left adds nothing.
     window_history *h = get_info_window_of_window(win);
     ASSERT_NE(h, nullptr);
+    if (win->node == before) {
+      EXPECT_EQ(h->nodes_index, 1);
+      continue;
+    }
     ASSERT_EQ(h->nodes_index, 2);
     EXPECT_EQ(h->nodes[1].get(), win->node);
     EXPECT_EQ(h->points[1], win->point);
@@ -394,12 +406,20 @@ TEST_F(search_test, case_rule_counts_and_repeats) {
   start_at(doc_file, "Top");
   run(info_search_next, 0);
   EXPECT_EQ(win->node->name, "Alpha");
-  // When a repetition fails, the window stays at the last match found.
+  // A repetition wraps round to the only match there is, again and again.
   start_at(doc_file, "Alpha");
   search_string = "wrapword";
   run(info_search_next, 3);
-  EXPECT_EQ(last_error(), "Search failed.");
+  EXPECT_TRUE(errors.empty());
+  EXPECT_EQ(echo(), "Search continued from the beginning of the document.");
   EXPECT_EQ(win->node->name, "Top");
+  EXPECT_EQ(at_point().rfind("wrapword", 0), 0u);
+  // When a repetition fails, the window stays at the last match found: in
+  // the whole file shown as one node, which is searched alone.
+  start_at(doc_file, "*");
+  run(info_search_next, 3);
+  EXPECT_EQ(last_error(), "Search failed.");
+  EXPECT_EQ(win->node->name, "*");
   EXPECT_EQ(at_point().rfind("wrapword", 0), 0u);
   // Backward through the last direction.
   start_at(doc_file, "Beta");
