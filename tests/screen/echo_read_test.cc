@@ -56,12 +56,12 @@ protected:
     ASSERT_TRUE(pty.wait_for([](const screen_state &s) {
       return has_row_starting(s, "-----Info: (echo.info)Top");
     })) << format_screen(pty.screen());
-    pty.wait_quiet();
+    pty.wait_idle();
   }
   // Sends keys and waits until the screen is quiet again.
   void keys(const std::string &k) {
     pty.send(k);
-    pty.wait_quiet(300);
+    pty.wait_idle();
   }
   // Starts a question with the command's key; returns the prompt as shown,
   // with the blank that ends it (the harness drops trailing blanks).
@@ -69,7 +69,7 @@ protected:
     std::string before = pty.screen().lines.back();
     pty.send(key);
     pty.wait_for([&](const screen_state &s) { return s.lines.back() != before; });
-    pty.wait_quiet();
+    pty.wait_idle();
     return pty.screen().lines.back() + " ";
   }
   void quit() {
@@ -142,7 +142,7 @@ TEST_F(echo_read, a_note_goes_after_two_seconds) {
       << format_screen(pty.screen());
   // No key: the note goes by itself, and the cursor is behind the text.
   EXPECT_TRUE(pty.wait_for(last_row_is(prompt + "ab"), 5000)) << format_screen(pty.screen());
-  pty.wait_quiet();
+  pty.wait_idle();
   EXPECT_EQ(pty.screen().cursor_col, static_cast<int>(prompt.size()) + 2);
   quit();
 }

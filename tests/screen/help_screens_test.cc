@@ -64,7 +64,7 @@ auto row_is(int row, const std::string &text) {
 void start(pty_session &pty, const std::vector<std::string> &args, const pty_options &options) {
   ASSERT_TRUE(pty.start(args, options));
   ASSERT_TRUE(pty.wait_for(mode_line_shown)) << format_screen(pty.screen());
-  pty.wait_quiet();
+  pty.wait_idle();
 }
 
 void quit(pty_session &pty) {
@@ -106,7 +106,7 @@ TEST_P(help_echo, shows) {
   start(pty, reader_args(c.args), reader_options(home, 24, c.cols));
   for (const std::string &k : c.keys) {
     pty.send(k);
-    pty.wait_quiet(300);
+    pty.wait_idle();
   }
   EXPECT_TRUE(pty.wait_for(last_row_is(c.echo_area), 2000)) << format_screen(pty.screen());
   quit(pty);
@@ -203,7 +203,7 @@ TEST(help_window, replaces_the_node_of_a_short_window) {
   pty.send("h");
   ASSERT_TRUE(pty.wait_for(row_is(2, "l           Close this help window.")))
       << format_screen(pty.screen());
-  pty.wait_quiet();
+  pty.wait_idle();
   screen_state s = pty.screen();
   EXPECT_EQ(s.lines[0], "Basic Info command keys");
   EXPECT_EQ(s.lines[6], "Up          Move up one line.");
@@ -223,20 +223,20 @@ TEST(help_window, is_split_off_a_tall_window) {
   pty.send("h");
   ASSERT_TRUE(pty.wait_for([](const screen_state &s) { return mode_lines(s) == 2; }))
       << format_screen(pty.screen());
-  pty.wait_quiet();
+  pty.wait_idle();
   screen_state s = pty.screen();
   EXPECT_EQ(s.lines[0], "File: session.info,  Node: Top,  Next: First,  Up: (dir)");
   EXPECT_EQ(rows_with(s, "Basic Info command keys"), 1) << format_screen(s);
   EXPECT_EQ(rows_with(s, "x           Close this help window."), 1) << format_screen(s);
   // Asked again, the same window shows the help.
   pty.send("h");
-  pty.wait_quiet();
+  pty.wait_idle();
   EXPECT_EQ(mode_lines(pty.screen()), 2);
   // quit-help here deletes the window.
   pty.send("x");
   EXPECT_TRUE(pty.wait_for([](const screen_state &s) { return mode_lines(s) == 1; }))
       << format_screen(pty.screen());
-  pty.wait_quiet();
+  pty.wait_idle();
   EXPECT_EQ(pty.screen().lines[24].find("-----Info: (session.info)Top"), 0u);
   quit(pty);
 }
@@ -260,13 +260,13 @@ TEST(help_window, the_manual_help_node_fits_the_window) {
     pty.send("H");
     ASSERT_TRUE(pty.wait_for([](const screen_state &s) { return mode_lines(s) == 2; }))
         << format_screen(pty.screen());
-    pty.wait_quiet();
+    pty.wait_idle();
     EXPECT_EQ(rows_with(pty.screen(), "The big help node."), 1) << format_screen(pty.screen());
     // The window that shows it is found again instead of another split.
     pty.send("\x18o");
-    pty.wait_quiet();
+    pty.wait_idle();
     pty.send("H");
-    pty.wait_quiet();
+    pty.wait_idle();
     EXPECT_EQ(mode_lines(pty.screen()), 2) << format_screen(pty.screen());
     quit(pty);
   }
@@ -280,7 +280,7 @@ TEST(execute_command, completes_the_name_and_passes_the_count) {
            "3\x1bx");
   ASSERT_TRUE(pty.wait_for(last_row_is("3 M-x")));
   pty.send("next-li\t\r");
-  pty.wait_quiet();
+  pty.wait_idle();
   EXPECT_EQ(pty.screen().cursor_row, 3) << format_screen(pty.screen());
   pty.send("\x1bxnext-n\t");
   EXPECT_TRUE(pty.wait_for(last_row_is("M-x next-node"))) << format_screen(pty.screen());
@@ -301,7 +301,7 @@ TEST(set_screen_height, lays_the_windows_out_for_the_new_height) {
   ASSERT_TRUE(pty.wait_for([](const screen_state &s) {
     return s.lines[10].find("-----Info: (session.info)Top") == 0;
   })) << format_screen(pty.screen());
-  pty.wait_quiet();
+  pty.wait_idle();
   screen_state s = pty.screen();
   EXPECT_EQ(s.lines[9], "Line 5 of the top node.");
   for (size_t row = 11; row < s.lines.size(); row++)
@@ -309,7 +309,7 @@ TEST(set_screen_height, lays_the_windows_out_for_the_new_height) {
 
   // The same height again only redraws.
   pty.send("\x1bxset-screen-height\r\r");
-  pty.wait_quiet();
+  pty.wait_idle();
   EXPECT_TRUE(screen_matches(pty.screen(), format_screen(s)));
 
   // A typed argument is the height.
@@ -341,7 +341,7 @@ TEST(user_key_file, rebinds_keys_and_sets_variables) {
   start(pty, reader_args(), reader_options(home, 24, 120));
   EXPECT_EQ(pty.output().find("keyforge"), std::string::npos);
   pty.send("jj");
-  pty.wait_quiet();
+  pty.wait_idle();
   EXPECT_EQ(pty.screen().cursor_row, 2) << format_screen(pty.screen());
   pty.send("\x1bxdescribe-variable\rscroll-step\r");
   EXPECT_TRUE(pty.wait_for(last_row_is(
@@ -360,7 +360,7 @@ TEST(user_key_file, named_by_keyforge) {
   pty_session pty;
   start(pty, reader_args(), reader_options(home, 24, 80, {"KEYFORGE=" + home.path() + "/keys"}));
   pty.send("j");
-  pty.wait_quiet();
+  pty.wait_idle();
   EXPECT_EQ(pty.screen().cursor_row, 1) << format_screen(pty.screen());
   quit(pty);
 }
@@ -389,7 +389,7 @@ TEST_P(user_key_file_checks, report) {
     EXPECT_EQ(pty.output().find("keyforge"), std::string::npos);
   }
   pty.send("j");
-  pty.wait_quiet();
+  pty.wait_idle();
   if (c.j_moves)
     EXPECT_EQ(pty.screen().cursor_row, 1) << format_screen(pty.screen());
   else

@@ -60,10 +60,10 @@ TEST_P(index_screens, shows) {
   pty_session pty;
   ASSERT_TRUE(pty.start(argv, reader_options(home, c.rows)));
   ASSERT_TRUE(pty.wait_for(mode_line_shown)) << format_screen(pty.screen());
-  pty.wait_quiet();
+  pty.wait_idle();
   for (const std::string &k : c.keys) {
     pty.send(k);
-    pty.wait_quiet(300);
+    pty.wait_idle();
   }
   if (std::getenv("INDEX_SHOW"))
     std::printf("=== %s\n%s=== end\n", c.name, format_screen(pty.screen()).c_str());
@@ -81,7 +81,7 @@ TEST(index_search_option, no_match_ends_before_the_terminal_is_prepared) {
   ASSERT_TRUE(pty.start({NODEVIEW_BIN, "-d", fixtures, "--index-search", "zzz", "alpha"},
                         reader_options(home)));
   EXPECT_EQ(pty.wait_exit(), 1);
-  pty.wait_quiet();
+  pty.wait_idle();
   EXPECT_EQ(pty.output(), "no index entries found for `zzz'\r\n");
 }
 
@@ -90,13 +90,14 @@ TEST(index_search_option, no_match_ends_before_the_terminal_is_prepared) {
 TEST(index_search_option, no_match_in_a_compressed_document_draws_nothing) {
   temp_folder home;
   std::string folder = home.path() + "/docs";
-  std::string copy = "cp -R '" + fixtures + "' '" + folder + "' && gzip '" + folder + "/alpha.info'";
+  std::string copy =
+      "cp -R '" + fixtures + "' '" + folder + "' && gzip '" + folder + "/alpha.info'";
   ASSERT_EQ(std::system(copy.c_str()), 0);
   pty_session pty;
   ASSERT_TRUE(pty.start({NODEVIEW_BIN, "-d", folder, "--index-search", "zzz", "alpha"},
                         reader_options(home)));
   EXPECT_EQ(pty.wait_exit(), 1);
-  pty.wait_quiet();
+  pty.wait_idle();
   EXPECT_EQ(pty.output(), "no index entries found for `zzz'\r\n");
 }
 

@@ -257,7 +257,7 @@ TEST(motion_in_pty, a_full_redraw_shows_the_same_screen) {
   };
   send_keys(pty, {C_n, C_n, C_n, ESC + "3" + C_f});
   ASSERT_TRUE(pty.wait_for(cursor_at(3, 3), screen_wait_ms)) << format_screen(pty.screen());
-  pty.wait_quiet(200);
+  pty.wait_idle();
   std::string before = format_screen(pty.screen());
   size_t written = pty.output().size();
   send_keys(pty, {"\x0c"});

@@ -570,7 +570,7 @@ TEST(motion_in_pty, scrolling_moves_rows_on_the_terminal_when_enough_stay) {
     const std::string first_row = st.first_row;
     pty.wait_for([&first_row](const screen_state &s) { return s.lines[0] == first_row; },
                  screen_wait_ms);
-    pty.wait_quiet(200);
+    pty.wait_idle();
     std::string written = pty.output().substr(before);
     bool deleted = written.find("M\x1b[") != std::string::npos;
     bool inserted = written.find("L\x1b[") != std::string::npos;

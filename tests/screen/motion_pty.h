@@ -53,7 +53,7 @@ inline bool start_reader(pty_session &pty, const temp_folder &home, const char *
   if (vi_keys) args.push_back("--vi-keys");
   if (!pty.start(args, reader_options(home))) return false;
   if (!pty.wait_for(mode_line_shown)) return false;
-  pty.wait_quiet();
+  pty.wait_idle();
   return true;
 }
 
@@ -63,7 +63,7 @@ inline bool start_reader(pty_session &pty, const temp_folder &home, const char *
 inline void send_keys(pty_session &pty, const std::vector<std::string> &keys) {
   for (const std::string &k : keys) {
     pty.send(k);
-    pty.wait_quiet(100);
+    pty.wait_idle();
   }
 }
 
@@ -132,7 +132,7 @@ inline void check_case(const motion_case &c) {
   ASSERT_TRUE(start_reader(pty, home, c.file, c.node, c.vi_keys)) << format_screen(pty.screen());
   send_keys(pty, c.keys);
   pty.wait_for([&c](const screen_state &s) { return shows(c, s); }, screen_wait_ms);
-  pty.wait_quiet(100);
+  pty.wait_idle();
   screen_state s = pty.screen();
   ASSERT_EQ(s.lines.size(), 12u);
   std::string shown = format_screen(s);

@@ -67,23 +67,23 @@ inline void run_case(const nav_case &c) {
   pty_session pty;
   ASSERT_TRUE(pty.start(argv, reader_options(home)));
   ASSERT_TRUE(pty.wait_for(mode_line_shown)) << format_screen(pty.screen());
-  pty.wait_quiet();
+  pty.wait_idle();
   for (const std::string &k : c.keys) {
     pty.send(k);
-    pty.wait_quiet(300);
+    pty.wait_idle();
   }
   if (std::getenv("NAV_SHOW"))
     std::printf("=== %s\n%s=== end\n", c.name, format_screen(pty.screen()).c_str());
   EXPECT_TRUE(screen_matches(pty.screen(), c.screen));
   // A full redraw shows the same, but for the message that the key cleared.
   pty.send("\x0c");
-  pty.wait_quiet(300);
+  pty.wait_idle();
   EXPECT_TRUE(screen_matches(pty.screen(), c.asking ? c.screen : without_message(c.screen)))
       << "after C-l";
   // C-g ends a question still open; it drops keys already read with it, so
   // q follows apart.
   pty.send("\x07");
-  pty.wait_quiet();
+  pty.wait_idle();
   pty.send("q");
   EXPECT_EQ(pty.wait_exit(), 0);
 }

@@ -16,6 +16,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <sys/ioctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -71,6 +72,18 @@ using steady = std::chrono::steady_clock;
 int elapsed_ms(steady::time_point since) {
   return static_cast<int>(
       std::chrono::duration_cast<std::chrono::milliseconds>(steady::now() - since).count());
+}
+
+// A number from /proc/PID/FILE on the line that starts with KEY; -1 when
+// there is none (the process ended, say).
+long read_proc_number(pid_t pid, const char *file, const char *key) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/" + file);
+  std::string line;
+  size_t key_length = std::strlen(key);
+  while (std::getline(in, line))
+    if (line.compare(0, key_length, key) == 0)
+      return std::strtol(line.c_str() + key_length, nullptr, 10);
+  return -1;
 }
 
 } // namespace
@@ -222,6 +235,7 @@ pty_session::~pty_session() {
     while (waitpid(leader_, &status, 0) < 0 && errno == EINTR) {
     }
   }
+  if (slave_ >= 0) close(slave_);
   if (master_ >= 0) close(master_);
 }
 
@@ -237,22 +251,30 @@ bool pty_session::start(const std::vector<std::string> &argv, const pty_options 
     envp.push_back(const_cast<char *>(e.c_str()));
   envp.push_back(nullptr);
 
-  int report[2];
+  // report: the small parent tells the program's pid; go: the test lets the
+  // program run once it has recorded the pty's modes.
+  int report[2], go[2];
   if (pipe2(report, O_CLOEXEC) != 0) return false;
+  if (pipe2(go, O_CLOEXEC) != 0) {
+    close(report[0]);
+    close(report[1]);
+    return false;
+  }
 
   struct winsize size {};
   size.ws_row = static_cast<unsigned short>(options.rows);
   size.ws_col = static_cast<unsigned short>(options.cols);
   pid_t pid = forkpty(&master_, nullptr, nullptr, &size);
   if (pid < 0) {
-    close(report[0]);
-    close(report[1]);
+    for (int fd : {report[0], report[1], go[0], go[1]})
+      close(fd);
     return false;
   }
   if (pid == 0) {
     // The session leader: sets the modes, starts the program in a
     // foreground process group of its own and waits for it.
     close(report[0]);
+    close(go[1]);
     if (options.setup_modes) {
       struct termios modes;
       if (tcgetattr(0, &modes) == 0) {
@@ -260,12 +282,9 @@ bool pty_session::start(const std::vector<std::string> &argv, const pty_options 
         tcsetattr(0, TCSANOW, &modes);
       }
     }
-    int go[2];
-    if (pipe(go) != 0) _exit(126);
     pid_t program = fork();
     if (program < 0) _exit(126);
     if (program == 0) {
-      close(go[1]);
       setpgid(0, 0);
       char byte;
       while (read(go[0], &byte, 1) < 0 && errno == EINTR) {
@@ -283,8 +302,6 @@ bool pty_session::start(const std::vector<std::string> &argv, const pty_options 
     ssize_t w = write(report[1], &program, sizeof program);
     (void)w;
     close(report[1]);
-    w = write(go[1], "g", 1);
-    close(go[1]);
     int status;
     while (waitpid(program, &status, 0) < 0) {
       if (errno != EINTR) _exit(126);
@@ -294,20 +311,31 @@ bool pty_session::start(const std::vector<std::string> &argv, const pty_options 
   }
   leader_ = pid;
   close(report[1]);
+  close(go[0]);
   pid_t program = -1;
   ssize_t n;
   while ((n = read(report[0], &program, sizeof program)) < 0 && errno == EINTR) {
   }
   close(report[0]);
-  if (n != sizeof program) return false;
+  // The modes are read before the program may change them.
+  bool have_modes = n == sizeof program && tcgetattr(master_, &modes_at_start_) == 0;
+  if (have_modes) {
+    ssize_t w;
+    while ((w = write(go[1], "g", 1)) < 0 && errno == EINTR) {
+    }
+  }
+  close(go[1]);
+  if (!have_modes) return false;
   program_ = program;
   fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
   fcntl(master_, F_SETFD, FD_CLOEXEC);
+  slave_ = ioctl(master_, TIOCGPTPEER, O_RDWR | O_NOCTTY | O_CLOEXEC);
   terminal_ = std::make_unique<virtual_terminal>(options.rows, options.cols);
   return true;
 }
 
 void pty_session::send(std::string_view keys) {
+  switches_at_send_ = read_proc_number(program_, "status", "voluntary_ctxt_switches:");
   while (!keys.empty()) {
     ssize_t n = write(master_, keys.data(), keys.size());
     if (n < 0) {
@@ -372,6 +400,80 @@ bool pty_session::wait_quiet(int quiet_ms, int max_ms) {
   }
 }
 
+bool pty_session::check_exit() {
+  if (exited_) return true;
+  int status;
+  if (leader_ > 0 && waitpid(leader_, &status, WNOHANG) == leader_) {
+    exited_ = true;
+    exit_status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+  return exited_;
+}
+
+bool pty_session::program_waits_for_input() const {
+  // A stopped program does nothing until it is continued.
+  std::ifstream stat("/proc/" + std::to_string(program_) + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  size_t close_paren = line.rfind(')');
+  if (close_paren != std::string::npos && close_paren + 2 < line.size() &&
+      line[close_paren + 2] == 'T')
+    return true;
+  // The system call the program is blocked in, and its arguments; "running"
+  // while it runs.
+  std::ifstream in("/proc/" + std::to_string(program_) + "/syscall");
+  long number = -1;
+  std::string first_argument;
+  if (!(in >> number >> first_argument)) return false;
+  long first = std::strtol(first_argument.c_str(), nullptr, 16);
+  switch (number) {
+  case SYS_read:
+    return first == 0;
+#ifdef SYS_poll
+  case SYS_poll:
+#endif
+  case SYS_ppoll:
+    return true;
+#ifdef SYS_select
+  case SYS_select:
+#endif
+  case SYS_pselect6:
+    return first == 1; // the standard input alone
+  default:
+    return false;
+  }
+}
+
+bool pty_session::wait_idle(int max_ms) {
+  auto start = steady::now();
+  auto last_output = steady::now();
+  for (;;) {
+    if (read_some(5)) last_output = steady::now();
+    if (check_exit()) {
+      while (read_some(0)) {
+      }
+      return true;
+    }
+    int unread = 0;
+    bool keys_read = slave_ < 0 || (ioctl(slave_, FIONREAD, &unread) == 0 && unread == 0);
+    // Keys just written may still be on their way to the program, which
+    // then still waits as before it: it must have woken since.
+    long switches = read_proc_number(program_, "status", "voluntary_ctxt_switches:");
+    bool woken = switches_at_send_ < 0 || switches > switches_at_send_;
+    if (keys_read && woken && program_waits_for_input()) {
+      // Whatever the program wrote before it began to wait is in the pty:
+      // read until the count it wrote has come.  Bytes it wrote to files of
+      // its own count too, so a long enough quiet spell also ends the wait.
+      long written = read_proc_number(program_, "io", "wchar:");
+      if (written >= 0 && static_cast<long>(output_.size()) >= written) break;
+      if (elapsed_ms(last_output) >= 250) break;
+    }
+    if (elapsed_ms(start) >= max_ms) return false;
+  }
+  switches_at_send_ = -1;
+  return true;
+}
+
 bool pty_session::wait_for(const std::function<bool(const screen_state &)> &test, int max_ms) {
   auto start = steady::now();
   for (;;) {
@@ -383,6 +485,7 @@ bool pty_session::wait_for(const std::function<bool(const screen_state &)> &test
 }
 
 void pty_session::resize(int rows, int cols) {
+  switches_at_send_ = read_proc_number(program_, "status", "voluntary_ctxt_switches:");
   struct winsize size {};
   size.ws_row = static_cast<unsigned short>(rows);
   size.ws_col = static_cast<unsigned short>(cols);
@@ -391,6 +494,7 @@ void pty_session::resize(int rows, int cols) {
 }
 
 void pty_session::send_signal(int sig) {
+  switches_at_send_ = read_proc_number(program_, "status", "voluntary_ctxt_switches:");
   if (program_ > 0) kill(program_, sig);
 }
 

@@ -118,8 +118,14 @@ public:
   // Writes bytes to the program's keyboard.
   void send(std::string_view keys);
   // Reads output until none came for quiet_ms, or max_ms passed in all.
-  // False when max_ms passed first.
+  // False when max_ms passed first.  A quiet spell says little on a busy
+  // machine: tests wait for a condition instead (wait_idle, wait_for).
   bool wait_quiet(int quiet_ms = 200, int max_ms = 5000);
+  // Waits until the program has read every key sent so far, has gone back to
+  // waiting for the next one (or for a pause to end) or is stopped, and every
+  // byte it wrote is on the virtual terminal; or until it ended.  False when
+  // max_ms passed first.
+  bool wait_idle(int max_ms = 20000);
   // Reads output until the screen satisfies the test, or max_ms passed.
   bool wait_for(const std::function<bool(const screen_state &)> &test, int max_ms = 5000);
 
@@ -133,6 +139,9 @@ public:
   void send_signal(int sig);
   // The pty's current modes, as the program left them.
   bool modes(struct termios *out) const;
+  // The pty's modes as they were before the program started (after
+  // setup_modes).
+  const struct termios &modes_at_start() const { return modes_at_start_; }
   // Waits until the program is stopped (true) or max_ms passed.
   bool wait_stopped(int max_ms = 5000);
   // Waits for the program's end; the status is the exit code, or 128 + the
@@ -143,6 +152,14 @@ public:
 
 private:
   bool read_some(int timeout_ms);
+  // Reaps the small parent when it has ended; true when it has.
+  bool check_exit();
+  // The program is blocked waiting for input from its terminal.
+  bool program_waits_for_input() const;
+
+  int slave_ = -1; // the pty's program side, to see the keys not read yet
+  long switches_at_send_ = -1;
+  struct termios modes_at_start_ {};
 
   int master_ = -1;
   pid_t leader_ = -1;  // the small parent, child of the test

@@ -52,14 +52,14 @@ inline bool start_reader(pty_session &pty, const temp_folder &home, const std::s
   if (vi_keys) args.push_back("--vi-keys");
   if (!pty.start(args, reader_options(home))) return false;
   if (!pty.wait_for(mode_line_shown)) return false;
-  pty.wait_quiet();
+  pty.wait_idle();
   return true;
 }
 
 inline void send_keys(pty_session &pty, const std::vector<std::string> &keys) {
   for (const std::string &k : keys) {
     pty.send(k);
-    pty.wait_quiet(300);
+    pty.wait_idle();
   }
 }
 
@@ -97,7 +97,7 @@ inline void check_case(const search_case &c) {
   pty_session pty;
   ASSERT_TRUE(start_reader(pty, home, fixtures + c.file, c.node, c.vi_keys));
   send_keys(pty, c.keys);
-  pty.wait_quiet(400);
+  pty.wait_idle();
   screen_state s = pty.screen();
   ASSERT_EQ(s.lines.size(), 12u);
   EXPECT_EQ(s.lines[10].rfind(c.mode_line, 0), 0u) << format_screen(s);
@@ -115,7 +115,7 @@ inline void check_case(const search_case &c) {
   if (c.echo_area && std::string(c.echo_area).find("search") == std::string::npos &&
       std::string(c.echo_area).find("I-search") == std::string::npos) {
     pty.send(C_l);
-    pty.wait_quiet(300);
+    pty.wait_idle();
     screen_state again = pty.screen();
     for (int row = 0; row < 11; row++)
       EXPECT_EQ(again.lines[static_cast<size_t>(row)], s.lines[static_cast<size_t>(row)])

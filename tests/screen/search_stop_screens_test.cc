@@ -66,7 +66,7 @@ TEST(search_screens_stop, cg_stops_a_search_through_many_nodes) {
   pty.send(C_g);
   pty.wait_for([](const screen_state &s) { return s.lines.size() == 12 && s.lines[11] == "Quit"; },
                20000);
-  pty.wait_quiet(400);
+  pty.wait_idle();
   screen_state s = pty.screen();
   EXPECT_EQ(s.lines[10].rfind("-----Info: (big.info)Top,", 0), 0u) << format_screen(s);
   EXPECT_EQ(s.lines[11], "Quit") << format_screen(s);
@@ -95,13 +95,13 @@ TEST(search_screens_stop, cg_stops_an_incremental_search_step) {
   pty.wait_for(
       [](const screen_state &s) { return s.lines.size() == 12 && s.lines[11] == "I-search:"; },
       20000);
-  pty.wait_quiet(400);
+  pty.wait_idle();
   screen_state s = pty.screen();
   EXPECT_EQ(s.lines[10].rfind("-----Info: (big.info)Top,", 0), 0u) << format_screen(s);
   EXPECT_EQ(s.lines[11], "I-search:") << format_screen(s);
   EXPECT_NE(pty.output().find("Failing I-search: a"), std::string::npos);
   pty.send(RET);
-  pty.wait_quiet(400);
+  pty.wait_idle();
   s = pty.screen();
   EXPECT_EQ(s.lines[11], "") << format_screen(s);
   EXPECT_EQ(s.lines[10].rfind("-----Info: (big.info)Top,", 0), 0u) << format_screen(s);

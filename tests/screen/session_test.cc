@@ -102,10 +102,10 @@ TEST_P(session_screens, shows) {
   pty_session pty;
   ASSERT_TRUE(pty.start(reader_args(c.extra_args), reader_options(home)));
   ASSERT_TRUE(pty.wait_for(mode_line_shown)) << format_screen(pty.screen());
-  pty.wait_quiet();
+  pty.wait_idle();
   for (const std::string &k : c.keys) {
     pty.send(k);
-    pty.wait_quiet(300);
+    pty.wait_idle();
   }
   std::string wanted = std::string(first_screen) + "  |" + c.echo_area + "\n";
   if (c.cursor_row != 0) {
@@ -192,10 +192,9 @@ TEST(session_in_pty, q_gives_the_terminal_back_as_it_was) {
   temp_folder home;
   pty_session pty;
   ASSERT_TRUE(pty.start(reader_args({}), reader_options(home)));
-  struct termios before;
-  ASSERT_TRUE(pty.modes(&before));
+  const struct termios &before = pty.modes_at_start();
   ASSERT_TRUE(pty.wait_for(mode_line_shown)) << format_screen(pty.screen());
-  pty.wait_quiet();
+  pty.wait_idle();
   struct termios during;
   ASSERT_TRUE(pty.modes(&during));
   EXPECT_TRUE(prepared(during));
@@ -213,7 +212,7 @@ TEST(session_in_pty, the_prefix_is_echoed_when_the_user_hesitates) {
   pty_session pty;
   ASSERT_TRUE(pty.start(reader_args({}), reader_options(home)));
   ASSERT_TRUE(pty.wait_for(mode_line_shown));
-  pty.wait_quiet();
+  pty.wait_idle();
   pty.send("\x18");
   EXPECT_TRUE(pty.wait_for(last_row_is("C-x-"), 4000)) << format_screen(pty.screen());
   pty.send("z");
@@ -237,18 +236,18 @@ TEST(session_in_pty, dribble_records_exactly_the_keys_and_restore_replays_them) 
     pty_session pty;
     ASSERT_TRUE(pty.start(reader_args({"--dribble=" + keys_file}), reader_options(home)));
     ASSERT_TRUE(pty.wait_for(mode_line_shown));
-    pty.wait_quiet();
+    pty.wait_idle();
     // Sent in pieces, so that some keys are read from the typeahead ring and
     // some one at a time.
     pty.send("j");
-    pty.wait_quiet();
+    pty.wait_idle();
     pty.send("\x18z\x1b");
-    pty.wait_quiet();
+    pty.wait_idle();
     pty.send("4j\x15");
-    pty.wait_quiet();
+    pty.wait_idle();
     // A C-g drops the keys typed before it that were not read yet; sent apart.
     pty.send("\x07");
-    pty.wait_quiet();
+    pty.wait_idle();
     pty.send("q");
     EXPECT_EQ(pty.wait_exit(), 0);
   }
@@ -273,7 +272,7 @@ TEST(session_in_pty, a_replay_ending_inside_a_key_sequence_goes_on_from_the_keyb
   ASSERT_TRUE(pty.start(reader_args({"--restore=" + keys_file}), reader_options(home)));
   // The display comes on at the end of the file, and the prefix waits.
   ASSERT_TRUE(pty.wait_for(mode_line_shown)) << format_screen(pty.screen());
-  pty.wait_quiet();
+  pty.wait_idle();
   pty.send("z");
   EXPECT_TRUE(pty.wait_for(last_row_is("Unknown command (C-x z)."))) << format_screen(pty.screen());
   pty.send("q");
@@ -296,21 +295,20 @@ TEST(session_in_pty, suspend_gives_the_terminal_back_and_continue_prepares_it_ag
   temp_folder home;
   pty_session pty;
   ASSERT_TRUE(pty.start(reader_args({}), reader_options(home)));
-  struct termios before;
-  ASSERT_TRUE(pty.modes(&before));
+  const struct termios &before = pty.modes_at_start();
   ASSERT_TRUE(pty.wait_for(mode_line_shown));
-  pty.wait_quiet();
+  pty.wait_idle();
 
   pty.send("\x1a"); // the suspend key
   ASSERT_TRUE(pty.wait_stopped());
-  pty.wait_quiet(100, 1000);
+  pty.wait_idle();
   struct termios stopped;
   ASSERT_TRUE(pty.modes(&stopped));
   EXPECT_TRUE(same_modes(before, stopped));
 
   pty.send_signal(SIGCONT);
   ASSERT_TRUE(pty.wait_for(mode_line_shown)) << format_screen(pty.screen());
-  pty.wait_quiet();
+  pty.wait_idle();
   EXPECT_TRUE(screen_matches(
       pty.screen(), std::string(first_screen) +
                         "  |Welcome to Info version 5.1. Type h for help, m for menu it\n"));
@@ -332,12 +330,12 @@ TEST(session_in_pty, a_resize_redraws_at_the_new_size) {
   pty_session pty;
   ASSERT_TRUE(pty.start(reader_args({}), reader_options(home)));
   ASSERT_TRUE(pty.wait_for(mode_line_shown));
-  pty.wait_quiet();
+  pty.wait_idle();
   pty.resize(7, 40);
   ASSERT_TRUE(pty.wait_for([](const screen_state &s) {
     return s.lines.size() == 7 && s.lines[5].rfind("-----Info: (session.info)Top", 0) == 0;
   })) << format_screen(pty.screen());
-  pty.wait_quiet();
+  pty.wait_idle();
   EXPECT_TRUE(screen_matches(pty.screen(), R"(
  >|File: session.info,  Node: Top,  Next: \
   |First,  Up: (dir)
@@ -352,7 +350,7 @@ cursor 0,0
   ASSERT_TRUE(pty.wait_for([](const screen_state &s) {
     return s.lines.size() == 12 && s.lines[10].rfind("-----Info: (session.info)Top", 0) == 0;
   })) << format_screen(pty.screen());
-  pty.wait_quiet();
+  pty.wait_idle();
   EXPECT_TRUE(screen_matches(pty.screen(), R"(
  >|File: session.info,  Node: Top,  Next: First,  Up: (dir)
   |
@@ -377,7 +375,7 @@ TEST(session_in_pty, one_window_per_node) {
   pty_session pty;
   ASSERT_TRUE(pty.start(reader_args({"-n", "First", "-n", "Second"}), reader_options(home, 14)));
   ASSERT_TRUE(pty.wait_for(mode_line_shown)) << format_screen(pty.screen());
-  pty.wait_quiet();
+  pty.wait_idle();
   EXPECT_TRUE(screen_matches(pty.screen(), R"(
   |File: session.info,  Node: First,  Next: Second,  Prev: Top\
   |,  Up: Top
@@ -405,7 +403,7 @@ TEST(session_in_pty, more_nodes_than_the_screen_holds_keep_the_windows_made) {
                         reader_options(home, 8)));
   ASSERT_TRUE(pty.wait_for(last_row_is("Resulting window would be too small.")))
       << format_screen(pty.screen());
-  pty.wait_quiet();
+  pty.wait_idle();
   EXPECT_TRUE(screen_matches(pty.screen(), R"(
   |File: session.info,  Node: Top,  Next: First,  Up: (dir)
   |
@@ -423,9 +421,8 @@ TEST(session_in_pty, more_nodes_than_the_screen_holds_keep_the_windows_made) {
 TEST(session_in_pty, a_dumb_terminal_is_refused) {
   temp_folder home;
   pty_session pty;
-  struct termios before;
   ASSERT_TRUE(pty.start(reader_args({}), reader_options(home, 10, 60, "dumb")));
-  ASSERT_TRUE(pty.modes(&before));
+  const struct termios &before = pty.modes_at_start();
   EXPECT_EQ(pty.wait_exit(), 1);
   EXPECT_NE(pty.output().find("info: Terminal type `dumb' is not smart enough to run Info."),
             std::string::npos)

@@ -48,7 +48,7 @@ TEST(terminal_in_pty, start_prepares_and_q_restores) {
   pty_session pty;
   ASSERT_TRUE(pty.start({TERMINAL_PROBE_BIN}, options_with("xterm", 6, 40)));
   ASSERT_TRUE(pty.wait_for(first_row_is("size 40x6 relayouts 0 redraws 1")));
-  pty.wait_quiet();
+  pty.wait_idle();
   EXPECT_TRUE(screen_test::screen_matches(pty.screen(), R"(
   |size 40x6 relayouts 0 redraws 1
  >|
@@ -75,11 +75,11 @@ TEST(terminal_in_pty, resize_lays_out_again_at_the_new_size) {
   pty_session pty;
   ASSERT_TRUE(pty.start({TERMINAL_PROBE_BIN}, options_with("xterm", 6, 40)));
   ASSERT_TRUE(pty.wait_for(first_row_is("size 40x6 relayouts 0 redraws 1")));
-  pty.wait_quiet();
+  pty.wait_idle();
   pty.resize(8, 36);
   ASSERT_TRUE(pty.wait_for(first_row_is("size 36x8 relayouts 1 redraws 2")))
       << screen_test::format_screen(pty.screen());
-  pty.wait_quiet();
+  pty.wait_idle();
   EXPECT_TRUE(screen_test::screen_matches(pty.screen(), R"(
   |size 36x8 relayouts 1 redraws 2
  >|
@@ -102,12 +102,12 @@ TEST(terminal_in_pty, suspend_restores_the_terminal_and_continue_redraws) {
   pty_session pty;
   ASSERT_TRUE(pty.start({TERMINAL_PROBE_BIN}, options_with("xterm", 6, 40)));
   ASSERT_TRUE(pty.wait_for(first_row_is("size 40x6 relayouts 0 redraws 1")));
-  pty.wait_quiet();
+  pty.wait_idle();
   size_t before = pty.output().size();
 
   pty.send("\x1a"); // the suspend key
   ASSERT_TRUE(pty.wait_stopped());
-  pty.wait_quiet(100, 1000);
+  pty.wait_idle();
   struct termios modes;
   ASSERT_TRUE(pty.modes(&modes));
   EXPECT_TRUE(restored(modes));
@@ -125,7 +125,7 @@ TEST(terminal_in_pty, suspend_restores_the_terminal_and_continue_redraws) {
   ASSERT_TRUE(pty.wait_for([](const screen_state &s) {
     return s.lines[0].rfind("size 32x7 relayouts", 0) == 0;
   })) << screen_test::format_screen(pty.screen());
-  pty.wait_quiet();
+  pty.wait_idle();
   screen_state s = pty.screen();
   EXPECT_TRUE(s.row_inverse(6)) << screen_test::format_screen(s);
   ASSERT_TRUE(pty.modes(&modes));
@@ -145,7 +145,7 @@ TEST(terminal_in_pty, interrupt_ends_the_program_with_the_terminal_restored) {
   ASSERT_TRUE(pty.start({TERMINAL_PROBE_BIN}, options));
   ASSERT_TRUE(pty.wait_for(first_row_is("size 36x5 relayouts 0 redraws 1")))
       << screen_test::format_screen(pty.screen());
-  pty.wait_quiet();
+  pty.wait_idle();
   pty.send("\x03");
   EXPECT_EQ(pty.wait_exit(), 128 + SIGINT);
   EXPECT_TRUE(screen_test::screen_matches(pty.screen(), R"(
@@ -166,7 +166,7 @@ TEST(terminal_in_pty, an_ignored_interrupt_redraws_and_goes_on) {
   pty_session pty;
   ASSERT_TRUE(pty.start({TERMINAL_PROBE_BIN, "--ignore-int"}, options_with("xterm", 6, 40)));
   ASSERT_TRUE(pty.wait_for(first_row_is("size 40x6 relayouts 0 redraws 1")));
-  pty.wait_quiet();
+  pty.wait_idle();
   pty.send_signal(SIGINT);
   ASSERT_TRUE(pty.wait_for(first_row_is("size 40x6 relayouts 1 redraws 2")))
       << screen_test::format_screen(pty.screen());

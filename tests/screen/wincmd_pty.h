@@ -70,17 +70,17 @@ inline void run_wincmd_case(const wincmd_case &c) {
   pty_session pty;
   ASSERT_TRUE(pty.start(argv, reader_options(home)));
   ASSERT_TRUE(pty.wait_for(mode_line_shown)) << format_screen(pty.screen());
-  pty.wait_quiet();
+  pty.wait_idle();
   for (const std::string &k : c.keys) {
     pty.send(k);
-    pty.wait_quiet(300);
+    pty.wait_idle();
   }
   if (std::getenv("WINCMD_SHOW"))
     std::printf("=== %s\n%s=== end\n", c.name, format_screen(pty.screen()).c_str());
   EXPECT_TRUE(screen_matches(pty.screen(), c.screen));
   // A full redraw shows the same, but for the message that the key cleared.
   pty.send("\x0c");
-  pty.wait_quiet(300);
+  pty.wait_idle();
   EXPECT_TRUE(screen_matches(pty.screen(), without_message(c.screen))) << "after C-l";
   pty.send("\x07q");
   EXPECT_EQ(pty.wait_exit(), 0);

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -638,16 +639,40 @@ TEST_F(terminal_modes, empty_start_string_still_sends_the_keypad_string) {
 
 TEST(terminal_modes_without_terminal, prep_on_a_file_changes_nothing_and_does_not_fail) {
   initialize("xterm");
+  // Keys read from a file part-way through it: prep and unprep must leave its
+  // bytes, its position and its flags alone, and still send the start and end
+  // strings of the screen.
+  char name[] = "/tmp/terminal-input-XXXXXX";
+  int file = mkstemp(name);
+  ASSERT_GE(file, 0);
+  const std::string keys = "abcdef";
+  ASSERT_EQ(write(file, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+  ASSERT_EQ(lseek(file, 2, SEEK_SET), 2);
+  int flags_before = fcntl(file, F_GETFL);
   int saved = dup(0);
-  int null = open("/dev/null", O_RDONLY);
-  dup2(null, 0);
+  dup2(file, 0);
   captured_output out;
   terminal_prep_terminal();
+  std::string prep_bytes = out.finish();
+  captured_output out2;
   terminal_unprep_terminal();
-  out.finish();
+  std::string unprep_bytes = out2.finish();
+  off_t position = lseek(0, 0, SEEK_CUR);
+  int flags_after = fcntl(0, F_GETFL);
   dup2(saved, 0);
   close(saved);
-  close(null);
+  std::ifstream in(name, std::ios::binary);
+  std::string contents((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  close(file);
+  unlink(name);
+
+  EXPECT_EQ(contents, keys);
+  EXPECT_EQ(position, 2);
+  EXPECT_EQ(flags_after, flags_before);
+  EXPECT_NE(prep_bytes.find("\033[?1h\033="), std::string::npos) << escape(prep_bytes);
+  EXPECT_NE(prep_bytes.find("\033[?1049h"), std::string::npos) << escape(prep_bytes);
+  EXPECT_NE(unprep_bytes.find("\033[?1l\033>"), std::string::npos) << escape(unprep_bytes);
+  EXPECT_NE(unprep_bytes.find("\033[?1049l"), std::string::npos) << escape(unprep_bytes);
 }
 
 // Signal recording.  The test process gives SIGINT and SIGUSR1 previous

@@ -6,9 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -217,13 +220,43 @@ TEST_F(keyfile, a_file_that_cannot_be_opened_is_reported_with_the_system_message
   EXPECT_EQ(fetch_user_maps(), 0);
   EXPECT_EQ(errors, through_file + ": " + std::strerror(ENOTDIR) + "\n");
 
-  if (geteuid() == 0) return; // root may read anything
+  // A file without read permission.  Root may read anything, so the check
+  // runs in a child that gives up root first for an unprivileged user.
   errors.clear();
   write(header() + trailer);
   chmod(path_.c_str(), 0);
+  chmod(dir_.c_str(), 0755);
   setenv("KEYFORGE", path_.c_str(), 1);
-  EXPECT_EQ(fetch_user_maps(), 0);
-  EXPECT_EQ(errors, path_ + ": " + std::strerror(EACCES) + "\n");
+  int report[2];
+  ASSERT_EQ(pipe(report), 0);
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(report[0]);
+    const gid_t nobody_group = 65534;
+    const uid_t nobody = 65534;
+    if (geteuid() == 0 &&
+        (setgroups(1, &nobody_group) != 0 || setgid(nobody_group) != 0 || setuid(nobody) != 0))
+      _exit(2);
+    if (access(path_.c_str(), R_OK) == 0) _exit(3); // the check would show nothing
+    std::string result = std::to_string(fetch_user_maps()) + "\n" + errors;
+    _exit(::write(report[1], result.data(), result.size()) == static_cast<ssize_t>(result.size())
+              ? 0
+              : 4);
+  }
+  close(report[1]);
+  std::string result;
+  char buffer[512];
+  ssize_t n;
+  while ((n = read(report[0], buffer, sizeof buffer)) > 0 || (n < 0 && errno == EINTR))
+    if (n > 0) result.append(buffer, static_cast<size_t>(n));
+  close(report[0]);
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(result, "0\n" + path_ + ": " + std::strerror(EACCES) + "\n");
 }
 
 TEST(keyfile_parts, lengths_are_two_base64_digits) {
