@@ -2,6 +2,7 @@
 #include "dirmaint/diag.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -34,6 +35,22 @@ void remove_pending_temp() {
   }
 }
 
+const int cleanup_signals[] = {SIGTERM, SIGINT, SIGHUP};
+
+void on_cleanup_signal(int sig) {
+  // Only async-signal-safe calls here: the name is a fixed buffer.
+  if (pending_temp[0] != '\0') unlink(pending_temp);
+  struct sigaction dfl {};
+  dfl.sa_handler = SIG_DFL;
+  sigemptyset(&dfl.sa_mask);
+  sigaction(sig, &dfl, nullptr);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, sig);
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  raise(sig);
+}
+
 void report_exhaustion(const char *message) {
   remove_pending_temp();
   error("%s", message);
@@ -41,11 +58,37 @@ void report_exhaustion(const char *message) {
 } // namespace
 
 void set_pending_temp_file(const std::string &name) {
+  cleanup_signals_held held;
   if (name.size() >= sizeof pending_temp) {
     pending_temp[0] = '\0';
     return;
   }
   std::memcpy(pending_temp, name.c_str(), name.size() + 1);
+}
+
+void install_cleanup_signals() {
+  for (int sig : cleanup_signals) {
+    struct sigaction old {};
+    if (sigaction(sig, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) continue;
+    struct sigaction act {};
+    act.sa_handler = on_cleanup_signal;
+    sigemptyset(&act.sa_mask);
+    for (int other : cleanup_signals)
+      sigaddset(&act.sa_mask, other);
+    sigaction(sig, &act, nullptr);
+  }
+}
+
+cleanup_signals_held::cleanup_signals_held() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int sig : cleanup_signals)
+    sigaddset(&set, sig);
+  sigprocmask(SIG_BLOCK, &set, &old_);
+}
+
+cleanup_signals_held::~cleanup_signals_held() {
+  sigprocmask(SIG_SETMASK, &old_, nullptr);
 }
 
 void install_xalloc_report() {

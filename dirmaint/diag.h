@@ -2,6 +2,7 @@
 // settings that the command line sets and the other modules read.
 #pragma once
 
+#include <csignal>
 #include <cstdarg>
 #include <string>
 
@@ -33,8 +34,27 @@ std::string concat(const char *a, const char *b, const char *c);
 std::string copy_string(const char *buffer, long n);
 
 // A temporary file that must not outlive the process: removed when the run
-// ends through fatal or memory exhaustion. Empty name: none.
+// ends through fatal, memory exhaustion, SIGTERM, SIGINT or SIGHUP. Empty
+// name: none.
 void set_pending_temp_file(const std::string &name);
+
+// Makes SIGTERM, SIGINT and SIGHUP remove the pending temporary file and then
+// end the process as the signal would; a signal the caller left ignored stays
+// ignored.
+void install_cleanup_signals();
+
+// Holds SIGTERM, SIGINT and SIGHUP back for its lifetime, so that a temporary
+// file and its pending name come and go together.
+class cleanup_signals_held {
+public:
+  cleanup_signals_held();
+  ~cleanup_signals_held();
+  cleanup_signals_held(const cleanup_signals_held &) = delete;
+  cleanup_signals_held &operator=(const cleanup_signals_held &) = delete;
+
+private:
+  sigset_t old_;
+};
 
 // Routes the support library's memory-exhaustion report through error().
 void install_xalloc_report();

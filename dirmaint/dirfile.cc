@@ -107,18 +107,29 @@ bool entry_wants_section(const new_entry &entry, std::string_view name) {
 }
 
 std::vector<dir_line> findlines(const char *text, size_t size) {
-  std::vector<dir_line> lines;
-  size_t pos = 0;
+  // One allocation of the exact size: a dir file of many thousand lines is
+  // otherwise copied again and again while the array grows.
+  size_t newlines = 0;
+  for (const char *p = text, *end = text + size;
+       (p = static_cast<const char *>(std::memchr(p, '\n', static_cast<size_t>(end - p)))); p++)
+    newlines++;
+  std::vector<dir_line> lines(newlines + (size > 0 && text[size - 1] != '\n') + 1);
+  size_t pos = 0, n = 0;
   while (pos < size) {
     const void *nl = std::memchr(text + pos, '\n', size - pos);
     size_t end = nl ? static_cast<size_t>(static_cast<const char *>(nl) - text) : size;
-    dir_line line;
+    dir_line &line = lines[n++];
     line.start = text + pos;
+    line.end = nl ? line_end::lf : line_end::none;
+    // A carriage return before the newline (or ending the text) belongs to
+    // the line end.
+    if (end > pos && text[end - 1] == '\r') {
+      end--;
+      line.end = line_end::crlf;
+    }
     line.size = end - pos;
-    lines.push_back(std::move(line));
-    pos = nl ? end + 1 : size;
+    pos = nl ? static_cast<size_t>(static_cast<const char *>(nl) - text) + 1 : size;
   }
-  lines.emplace_back();
   return lines;
 }
 
@@ -201,9 +212,13 @@ size_t parse_input(const std::vector<dir_line> &lines, target_list &targets, ent
       entry_start = i + 1;
     } else if (open &&
                ((starts_with(line, "* ") && i > entry_start) || line == "END-INFO-DIR-ENTRY")) {
-      const char *from = lines[entry_start].start;
-      size_t len = i > entry_start ? static_cast<size_t>(lines[i].start - from) : 0;
-      new_entry *e = entries.push(len ? std::string(from, len) : std::string());
+      // The entry's lines, each ended by a newline alone.
+      std::string text;
+      for (size_t k = entry_start; k < i; k++) {
+        text.append(lines[k].start, lines[k].size);
+        text += '\n';
+      }
+      new_entry *e = entries.push(std::move(text));
       e->sections_first = range_first;
       e->sections_end = range_end;
       found++;
@@ -333,7 +348,7 @@ std::string extract_menu_file_name(std::string_view line) {
 }
 
 void insert_entry_here(new_entry *entry, size_t index, std::vector<dir_line> &lines) {
-  dir_line &line = lines[index];
+  line_additions &line = lines[index].additions();
   std::vector<new_entry *> &slots = line.entries_before;
   const std::string &text = entry->text;
   auto sorts_before = [&text](const new_entry *slot) {
@@ -456,19 +471,45 @@ void place_new_sections(const std::vector<dir_node> &nodes, std::vector<dir_line
         break;
       }
     }
-    lines[place].sections_before.push_back(t);
+    lines[place].additions().sections_before.push_back(t);
   }
 }
 
-std::string build_dir_text(std::vector<dir_line> &lines, entry_list &entries) {
+namespace {
+
+// The line end of the new lines: CR LF when more lines of the dir file end
+// so than with LF alone.
+bool dir_uses_crlf(const std::vector<dir_line> &lines) {
+  size_t crlf = 0, lf = 0;
+  for (const dir_line &line : lines) {
+    crlf += line.end == line_end::crlf;
+    lf += line.end == line_end::lf;
+  }
+  return crlf > lf;
+}
+
+// An entry's text, each line given the dir file's line end.
+void put_entry_text(text_sink &out, const std::string &text, bool crlf) {
+  if (!crlf) {
+    out.put(text);
+    return;
+  }
+  size_t from = 0;
+  for (size_t nl = text.find('\n'); nl != std::string::npos; nl = text.find('\n', nl + 1)) {
+    if (nl > 0 && text[nl - 1] == '\r') continue;
+    out.put(text.data() + from, nl - from);
+    out.put("\r\n");
+    from = nl + 1;
+  }
+  out.put(text.data() + from, text.size() - from);
+}
+
+} // namespace
+
+void write_dir_text(std::vector<dir_line> &lines, entry_list &entries, text_sink &out) {
   const bool once = !add_entries_into_all_matching_sections;
-  std::string out;
-  size_t total = 0;
-  for (const dir_line &line : lines)
-    total += line.size + 1;
-  for (const new_entry *e = entries.head; e; e = e->next)
-    total += e->text.size();
-  out.reserve(total);
+  const bool crlf = dir_uses_crlf(lines);
+  const std::string_view newline = crlf ? "\r\n" : "\n";
 
   // All new entries in name order, made once for every new-section block.
   std::vector<new_entry *> sorted;
@@ -478,60 +519,81 @@ std::string build_dir_text(std::vector<dir_line> &lines, entry_list &entries) {
   size_t count = line_count(lines);
   for (size_t i = 0; i <= count; i++) {
     dir_line &line = lines[i];
-    for (new_entry *e : line.entries_before) {
-      if (once && e->written) continue;
-      out += e->text;
-      e->written = true;
-    }
-    if (!line.sections_before.empty()) {
-      if (!sorted_ready) {
-        for (new_entry *e = entries.head; e; e = e->next)
-          sorted.push_back(e);
-        std::stable_sort(sorted.begin(), sorted.end(), [](const new_entry *a, const new_entry *b) {
-          return compare_entries_text(a, b) < 0;
-        });
-        sorted_ready = true;
+    if (line.added) {
+      line_additions &added = *line.added;
+      for (new_entry *e : added.entries_before) {
+        if (once && e->written) continue;
+        put_entry_text(out, e->text, crlf);
+        e->written = true;
       }
-      std::vector<target_section *> sections = line.sections_before;
-      std::stable_sort(sections.begin(), sections.end(),
-                       [](const target_section *a, const target_section *b) {
-                         return compare_section_names(a, b) < 0;
-                       });
-      for (target_section *t : sections) {
-        if (!t->missing) continue;
-        t->missing = 0;
-        std::vector<new_entry *> chosen;
-        bool any_wants = false;
-        for (new_entry *e : sorted) {
-          if (!ranges.wants(*e, t->name)) continue;
-          any_wants = true;
-          if (once && e->written) continue;
-          chosen.push_back(e);
+      if (!added.sections_before.empty()) {
+        if (!sorted_ready) {
+          for (new_entry *e = entries.head; e; e = e->next)
+            sorted.push_back(e);
+          std::stable_sort(sorted.begin(), sorted.end(),
+                           [](const new_entry *a, const new_entry *b) {
+                             return compare_entries_text(a, b) < 0;
+                           });
+          sorted_ready = true;
         }
-        // With --add-once a section whose entries all went elsewhere would
-        // be an empty heading.
-        if (once && any_wants && chosen.empty()) continue;
-        out += '\n';
-        out += t->name;
-        out += '\n';
-        for (new_entry *e : chosen) {
-          out += e->text;
-          e->written = true;
+        std::vector<target_section *> sections = added.sections_before;
+        std::stable_sort(sections.begin(), sections.end(),
+                         [](const target_section *a, const target_section *b) {
+                           return compare_section_names(a, b) < 0;
+                         });
+        for (target_section *t : sections) {
+          if (!t->missing) continue;
+          t->missing = 0;
+          std::vector<new_entry *> chosen;
+          bool any_wants = false;
+          for (new_entry *e : sorted) {
+            if (!ranges.wants(*e, t->name)) continue;
+            any_wants = true;
+            if (once && e->written) continue;
+            chosen.push_back(e);
+          }
+          // With --add-once a section whose entries all went elsewhere would
+          // be an empty heading.
+          if (once && any_wants && chosen.empty()) continue;
+          out.put(newline);
+          out.put(t->name);
+          out.put(newline);
+          for (new_entry *e : chosen) {
+            put_entry_text(out, e->text, crlf);
+            e->written = true;
+          }
         }
       }
     }
     if (i < count && !line.deleted) {
-      out.append(line.start, line.size);
-      out += '\n';
+      out.put(line.start, line.size);
+      // A line keeps its own line end; the last one gets the dir file's.
+      if (line.end == line_end::none)
+        out.put(newline);
+      else
+        out.put(line.end == line_end::crlf ? std::string_view("\r\n") : std::string_view("\n"));
     }
   }
-  return out;
+}
+
+std::string build_dir_text(std::vector<dir_line> &lines, entry_list &entries) {
+  std::string text;
+  size_t total = 0;
+  for (const dir_line &line : lines)
+    total += line.size + 2;
+  for (const new_entry *e = entries.head; e; e = e->next)
+    total += e->text.size();
+  text.reserve(total);
+  string_sink sink(text);
+  write_dir_text(lines, entries, sink);
+  return text;
 }
 
 void output_dirfile(const std::string &name, std::vector<dir_line> &lines, entry_list &entries,
-                    const char *compression_program) {
-  std::string text = build_dir_text(lines, entries);
-  write_dir_file(name, text, compression_program);
+                    const char *compression_program, bool new_file) {
+  write_dir_file(
+      name, [&](text_sink &out) { write_dir_text(lines, entries, out); }, compression_program,
+      new_file);
 }
 
 } // namespace dirmaint

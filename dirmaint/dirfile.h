@@ -5,9 +5,12 @@
 
 #include <cstddef>
 #include <deque>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "dirmaint/fileio.h"
 
 namespace dirmaint {
 
@@ -53,21 +56,38 @@ struct entry_list {
 // True when the range of the entry holds a target named exactly name.
 bool entry_wants_section(const new_entry &entry, std::string_view name);
 
-// One line of the dir file; the array ends with one all-zero record.
-struct dir_line {
-  const char *start = nullptr;
-  size_t size = 0;
-  // Entries to write before this line, in sort order.
+// What a run writes before one line of the dir file.
+struct line_additions {
+  // New entries, in sort order.
   std::vector<new_entry *> entries_before;
-  // New sections to write before this line.
+  // New sections.
   std::vector<target_section *> sections_before;
-  // The line is not written out.
-  bool deleted = false;
   // entries_before is no longer in plain text order (an entry went in after
   // one that extends it), so insertion must scan it.
   bool entries_unordered = false;
+};
+
+// How a line of the text ended.
+enum class line_end : unsigned char { none, lf, crlf };
+
+// One line of the dir file; the array ends with one all-zero record. A line
+// is matched and structured without its line end, carriage return included,
+// so that a dir file with CR LF line ends is read as one with LF alone.
+struct dir_line {
+  const char *start = nullptr;
+  // Bytes of the line without its line end.
+  size_t size = 0;
+  line_end end = line_end::none;
+  // The line is not written out.
+  bool deleted = false;
+  // Made only for the few lines that receive something.
+  std::unique_ptr<line_additions> added;
 
   std::string_view view() const { return std::string_view(start ? start : "", size); }
+  line_additions &additions() {
+    if (!added) added = std::make_unique<line_additions>();
+    return *added;
+  }
 };
 
 struct dir_section {
@@ -131,12 +151,16 @@ void merge_new_entries(std::vector<dir_node> &nodes, std::vector<dir_line> &line
 void place_new_sections(const std::vector<dir_node> &nodes, std::vector<dir_line> &lines,
                         target_list &targets);
 
-// The whole new dir text.
+// Writes the whole new dir text into out. New lines end as most lines of
+// the dir file do (CR LF or LF alone); old lines keep their own line end.
+void write_dir_text(std::vector<dir_line> &lines, entry_list &entries, text_sink &out);
+// The same text as a string.
 std::string build_dir_text(std::vector<dir_line> &lines, entry_list &entries);
 
-// Writes the new dir text over the dir file; on failure the old file is
-// left as it was and the run ends with status 1.
+// Writes the new dir text over the dir file (or as a new file, when
+// new_file); on failure the old file is left as it was and the run ends with
+// status 1.
 void output_dirfile(const std::string &name, std::vector<dir_line> &lines, entry_list &entries,
-                    const char *compression_program);
+                    const char *compression_program, bool new_file);
 
 } // namespace dirmaint

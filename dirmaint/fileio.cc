@@ -11,9 +11,12 @@
 #include <fcntl.h>
 #include <libintl.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <ctime>
 #include <unistd.h>
+#include <vector>
 
 #include "dirmaint/diag.h"
 
@@ -33,7 +36,15 @@ struct stream {
   const char *program = nullptr;
   // Bytes already read from a plain file (its signature block).
   std::string head;
+  // Not found, and the create routine allows a new dir file.
+  bool missing = false;
 };
+
+// The folder part of a path with its final slash, or empty for a bare name.
+std::string folder_part(const std::string &path) {
+  size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
 
 int open_read(const char *name) {
   int fd;
@@ -106,8 +117,12 @@ stream open_possibly_compressed_file(const char *name, create_routine create) {
       errno = first_error;
       pfatal_with_name(name);
     }
-    create(name);
     s.opened_name = name;
+    errno = first_error;
+    if (create(name)) {
+      s.missing = true;
+      return s;
+    }
     s.fd = open_read(name);
     if (s.fd < 0) pfatal_with_name(name);
   }
@@ -200,6 +215,12 @@ int wait_for_child(pid_t pid) {
 file_text readfile(const char *name, create_routine create) {
   stream s = open_possibly_compressed_file(name, create);
   file_text result;
+  if (s.missing) {
+    result.text = dir_file_template();
+    result.opened_name = std::move(s.opened_name);
+    result.missing = true;
+    return result;
+  }
   std::string &text = result.text;
   text = std::move(s.head);
   if (!s.pipe_flag) {
@@ -279,38 +300,33 @@ std::string dir_file_template() {
   return out;
 }
 
-void ensure_dirfile_exists(const char *name) {
-  if (chicken_flag) return;
+bool ensure_dirfile_exists(const char *name) {
+  if (chicken_flag) return false;
   int fd = open_read(name);
   if (fd >= 0) {
     close_fd(fd);
-    return;
+    return false;
   }
-  if (errno != ENOENT) return;
+  if (errno != ENOENT) return false;
   std::string read_error = std::strerror(errno);
-  do
-    fd = open(name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  while (fd < 0 && errno == EINTR);
-  if (fd < 0) {
-    // Someone else made it meanwhile: read theirs.
-    if (errno == EEXIST) return;
+  // A dangling symbolic link is not replaced by a new file.
+  struct stat st;
+  if (lstat(name, &st) == 0) return false;
+  // The new file is made by the rename of a temporary file in the folder.
+  std::string folder = folder_part(name);
+  if (faccessat(AT_FDCWD, folder.empty() ? "." : folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
     std::string create_error = std::strerror(errno);
     fatal(_("%s: could not read (%s) and could not create (%s)"), name, read_error.c_str(),
           create_error.c_str());
   }
-  std::string text = dir_file_template();
-  int e = write_all(fd, text.data(), text.size());
-  if (e == 0 && fsync(fd) != 0) e = errno;
-  if (close(fd) != 0 && e == 0) e = errno;
-  if (e != 0) {
-    // Never leave a half-written template behind as the dir file.
-    unlink(name);
-    errno = e;
-    pfatal_with_name(name);
-  }
+  return true;
 }
 
 namespace {
+
+// The descriptor whose lock serializes the runs on one folder; -1 while none
+// is held.
+int folder_lock_fd = -1;
 
 [[noreturn]] void write_failed(const std::string &name, const std::string &temp, int e) {
   if (!temp.empty()) unlink(temp.c_str());
@@ -320,32 +336,187 @@ namespace {
   std::exit(1);
 }
 
+// Seconds to wait for the folder lock: DIRMAINT_LOCK_WAIT when it is a whole
+// number, else 10.
+long lock_wait_seconds() {
+  const char *value = std::getenv("DIRMAINT_LOCK_WAIT");
+  if (value && *value) {
+    char *end;
+    errno = 0;
+    long v = std::strtol(value, &end, 10);
+    if (errno == 0 && *end == '\0' && v >= 0 && v <= 86400) return v;
+  }
+  return 10;
+}
+
+double now_seconds() {
+  struct timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
+}
+
+// Writes to a descriptor through a buffer; the first error is kept and every
+// later piece dropped.
+class fd_sink final : public text_sink {
+public:
+  explicit fd_sink(int fd) : fd_(fd) { buffer_.reserve(capacity); }
+  using text_sink::put;
+  void put(const char *bytes, size_t n) override {
+    if (error_) return;
+    if (buffer_.size() + n > capacity) {
+      flush();
+      if (n >= capacity) {
+        error_ = write_all(fd_, bytes, n);
+        return;
+      }
+    }
+    buffer_.insert(buffer_.end(), bytes, bytes + n);
+  }
+  // Writes what is still buffered; 0 or the first error number.
+  int finish() {
+    flush();
+    return error_;
+  }
+
+private:
+  static constexpr size_t capacity = 128 * 1024;
+  void flush() {
+    if (!error_ && !buffer_.empty()) error_ = write_all(fd_, buffer_.data(), buffer_.size());
+    buffer_.clear();
+  }
+  int fd_;
+  int error_ = 0;
+  std::vector<char> buffer_;
+};
+
+// Whether the file open on fd, decompressed by program, is exactly text.
+// A compressor that exits 0 without writing what it was given must not
+// replace the dir file. Reports the failure itself.
+bool reads_back_as(int fd, const char *program, const std::string &text, const std::string &name) {
+  std::string command = concat(program, " -cd", "");
+  int p[2];
+  if (lseek(fd, 0, SEEK_SET) != 0 || pipe2(p, O_CLOEXEC) != 0) {
+    error("%s: %s", name.c_str(), std::strerror(errno));
+    return false;
+  }
+  pid_t pid;
+  int rc = start_filter(program, "-cd", fd, p[1], &pid);
+  close_fd(p[1]);
+  if (rc != 0) {
+    close_fd(p[0]);
+    error("%s: %s: %s", name.c_str(), command.c_str(), std::strerror(rc));
+    return false;
+  }
+  std::vector<char> buf(65536);
+  size_t seen = 0;
+  bool same = true;
+  int read_error = 0;
+  for (;;) {
+    ssize_t k = read_full(p[0], buf.data(), buf.size());
+    if (k < 0) {
+      read_error = errno;
+      break;
+    }
+    if (k == 0) break;
+    size_t n = static_cast<size_t>(k);
+    if (n > text.size() - seen || std::memcmp(buf.data(), text.data() + seen, n) != 0) {
+      same = false;
+      break;
+    }
+    seen += n;
+  }
+  same = same && seen == text.size();
+  close_fd(p[0]);
+  int status = wait_for_child(pid);
+  if (read_error) {
+    error("%s: %s: %s", name.c_str(), command.c_str(), std::strerror(read_error));
+    return false;
+  }
+  if (!same) {
+    error(_("%s: %s does not give back the text written"), name.c_str(), command.c_str());
+    return false;
+  }
+  if (status == -1 || child_failed(status)) {
+    report_child_failure(name, command, status);
+    return false;
+  }
+  return true;
+}
+
 } // namespace
 
-void write_dir_file(const std::string &name, const std::string &text, const char *program) {
-  // A symbolic link is kept: its target gets the new text.
-  std::string target = name;
-  struct stat st;
-  if (lstat(name.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-    char *real = realpath(name.c_str(), nullptr);
-    if (!real) write_failed(name, "", errno);
-    target = real;
-    std::free(real);
+void lock_dir_folder(const char *name) {
+  std::string folder = folder_part(name);
+  const char *path = folder.empty() ? "." : folder.c_str();
+  int fd;
+  do
+    fd = open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  while (fd < 0 && errno == EINTR);
+  if (fd < 0) {
+    if (errno == ENOENT) return;
+    fatal(_("%s: could not lock its folder (%s)"), name, std::strerror(errno));
   }
-  if (stat(target.c_str(), &st) != 0) write_failed(name, "", errno);
-  // A dir file its owner made read-only stays refused, as a rewrite in
-  // place would be, although the rename could replace it.
-  if (faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) write_failed(name, "", errno);
+  const long wait = lock_wait_seconds();
+  const double deadline = now_seconds() + static_cast<double>(wait);
+  long delay_us = 500;
+  while (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EINTR) continue;
+    if (errno != EWOULDBLOCK)
+      fatal(_("%s: could not lock its folder (%s)"), name, std::strerror(errno));
+    double left = deadline - now_seconds();
+    if (left <= 0)
+      fatal(_("%s: another run is updating this dir file; gave up after %ld seconds"), name, wait);
+    // Short naps at first, so that a run queued behind another starts soon
+    // after it; never past the deadline.
+    double nap = std::min(static_cast<double>(delay_us) / 1e6, left);
+    struct timespec ts;
+    ts.tv_sec = static_cast<time_t>(nap);
+    ts.tv_nsec = static_cast<long>((nap - static_cast<double>(ts.tv_sec)) * 1e9);
+    nanosleep(&ts, nullptr);
+    delay_us = std::min(delay_us * 2, 20000L);
+  }
+  folder_lock_fd = fd;
+}
 
-  size_t slash = target.rfind('/');
-  std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+void write_dir_file(const std::string &name, const text_producer &produce, const char *program,
+                    bool new_file) {
+  // Only a run that holds the folder's lock may replace the dir file.
+  if (folder_lock_fd < 0) write_failed(name, "", ENOLCK);
+  std::string target = name;
+  struct stat st {};
+  mode_t mode;
+  if (new_file) {
+    // The permissions an ordinary creation would give.
+    mode_t mask = umask(0);
+    umask(mask);
+    mode = 0666 & ~mask;
+  } else {
+    // A symbolic link is kept: its target gets the new text.
+    if (lstat(name.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+      char *real = realpath(name.c_str(), nullptr);
+      if (!real) write_failed(name, "", errno);
+      target = real;
+      std::free(real);
+    }
+    if (stat(target.c_str(), &st) != 0) write_failed(name, "", errno);
+    // A dir file its owner made read-only stays refused, as a rewrite in
+    // place would be, although the rename could replace it.
+    if (faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) write_failed(name, "", errno);
+    mode = st.st_mode & 07777;
+  }
+
+  std::string folder = folder_part(target);
   std::string temp = folder + ".dirmaint-XXXXXX";
-  int fd = mkostemp(&temp[0], O_CLOEXEC);
+  int fd;
+  {
+    cleanup_signals_held held;
+    fd = mkostemp(&temp[0], O_CLOEXEC);
+    if (fd >= 0) set_pending_temp_file(temp);
+  }
   if (fd < 0) write_failed(name, "", errno);
-  set_pending_temp_file(temp);
 
-  mode_t mode = st.st_mode & 07777;
-  if (fchown(fd, st.st_uid, st.st_gid) != 0) mode &= ~static_cast<mode_t>(S_ISUID | S_ISGID);
+  if (!new_file && fchown(fd, st.st_uid, st.st_gid) != 0)
+    mode &= ~static_cast<mode_t>(S_ISUID | S_ISGID);
   if (fchmod(fd, mode) != 0) {
     int e = errno;
     close_fd(fd);
@@ -354,6 +525,10 @@ void write_dir_file(const std::string &name, const std::string &text, const char
 
   int e = 0;
   if (program) {
+    // The whole text is kept to compare with what the file gives back.
+    std::string text;
+    string_sink sink(text);
+    produce(sink);
     int p[2];
     if (pipe2(p, O_CLOEXEC) != 0) {
       e = errno;
@@ -368,32 +543,39 @@ void write_dir_file(const std::string &name, const std::string &text, const char
       close_fd(fd);
       write_failed(name, temp, rc);
     }
-    // A compressor that dies early must not take the tool with it.
-    struct sigaction ignore {
-    }, old{};
-    ignore.sa_handler = SIG_IGN;
-    sigemptyset(&ignore.sa_mask);
-    sigaction(SIGPIPE, &ignore, &old);
+    // SIGPIPE is ignored for the whole run: a compressor that dies early
+    // gives an error here, not the end of the tool.
     e = write_all(p[1], text.data(), text.size());
     if (close(p[1]) != 0 && e == 0) e = errno;
-    sigaction(SIGPIPE, &old, nullptr);
     int status = wait_for_child(pid);
     if (status == -1 || child_failed(status)) {
       close_fd(fd);
+      if (status == -1) write_failed(name, temp, errno);
       unlink(temp.c_str());
       set_pending_temp_file("");
-      if (status == -1) write_failed(name, "", errno);
       report_child_failure(name, program, status);
       std::exit(1);
     }
+    if (e == 0 && fsync(fd) != 0) e = errno;
+    if (e == 0 && !reads_back_as(fd, program, text, name)) {
+      close_fd(fd);
+      unlink(temp.c_str());
+      set_pending_temp_file("");
+      std::exit(1);
+    }
   } else {
-    e = write_all(fd, text.data(), text.size());
+    fd_sink sink(fd);
+    produce(sink);
+    e = sink.finish();
+    if (e == 0 && fsync(fd) != 0) e = errno;
   }
-  if (e == 0 && fsync(fd) != 0) e = errno;
   if (close(fd) != 0 && e == 0) e = errno;
   if (e != 0) write_failed(name, temp, e);
-  if (rename(temp.c_str(), target.c_str()) != 0) write_failed(name, temp, errno);
-  set_pending_temp_file("");
+  {
+    cleanup_signals_held held;
+    if (rename(temp.c_str(), target.c_str()) != 0) write_failed(name, temp, errno);
+    set_pending_temp_file("");
+  }
   // Make the new name itself durable; a failure here loses nothing.
   int dfd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dfd >= 0) {

@@ -198,17 +198,20 @@ void print_help() {
   std::puts("");
 }
 
-int dirmaint_main(int argc, char **argv) {
-  reserve_standard_descriptors();
+namespace {
+
+int run(int argc, char **argv) {
   std::setlocale(LC_ALL, "");
   bindtextdomain(TEXT_DOMAIN, LOCALEDIR);
   textdomain(TEXT_DOMAIN);
   install_xalloc_report();
   // Children must be waited for by pid whatever the caller left ignored, and
-  // a write beyond the file size limit must fail with an error, not kill the
-  // tool halfway.
+  // a write beyond the file size limit or into a closed pipe must fail with
+  // an error, not kill the tool halfway.
   std::signal(SIGCHLD, SIG_DFL);
   std::signal(SIGXFSZ, SIG_IGN);
+  std::signal(SIGPIPE, SIG_IGN);
+  install_cleanup_signals();
 
   munge_old_style_brantel_options(argc, argv, &argc, &argv);
   // getopt_long names the program from argv[0] in its own complaints.
@@ -356,6 +359,9 @@ int dirmaint_main(int argc, char **argv) {
   if (!have_dir_name) fatal("%s", _("No dir file specified; try --help for more information."));
 
   if (debug_flag) std::printf("debug: reading dir file %s\n", dir_name.c_str());
+  // Runs on one dir file wait for each other from reading it to replacing
+  // it, so that no run's entries are lost.
+  if (!chicken_flag) lock_dir_folder(dir_name.c_str());
   file_text dir = readfile(dir_name.c_str(), ensure_dirfile_exists);
   std::vector<dir_line> lines = findlines(dir.text.data(), dir.text.size());
   std::vector<dir_node> nodes = parse_dir_file(lines);
@@ -434,8 +440,35 @@ int dirmaint_main(int argc, char **argv) {
   if (chicken_flag)
     std::printf("test mode, not updating dir file %s\n", dir.opened_name.c_str());
   else
-    output_dirfile(dir.opened_name, lines, *entries, dir.compression_program);
+    output_dirfile(dir.opened_name, lines, *entries, dir.compression_program, dir.missing);
   return 0;
+}
+
+// Standard output is written at last here; a failure to write it (a full
+// disk, a closed pipe) turns the status into 1.
+int finish_standard_output(int status) {
+  int e = 0;
+  errno = 0;
+  if (std::fflush(stdout) != 0)
+    e = errno ? errno : -1;
+  else if (std::ferror(stdout))
+    e = -1;
+  if (close(STDOUT_FILENO) != 0 && errno != EBADF && e == 0) e = errno;
+  if (e == 0) return status;
+  // Not through error(): that flushes standard output first.
+  if (e > 0)
+    std::fprintf(stderr, "%s: %s: %s\n", progname, _("write error on standard output"),
+                 std::strerror(e));
+  else
+    std::fprintf(stderr, "%s: %s\n", progname, _("write error on standard output"));
+  return 1;
+}
+
+} // namespace
+
+int dirmaint_main(int argc, char **argv) {
+  reserve_standard_descriptors();
+  return finish_standard_output(run(argc, argv));
 }
 
 } // namespace dirmaint

@@ -34,12 +34,26 @@ bool blocks_closed(const std::vector<dir_line> &lines) {
   return !open;
 }
 
-// Bytes of the lines not deleted, each with its newline.
-size_t kept_bytes(const std::vector<dir_line> &lines) {
+// Bytes of the lines not deleted, each with its line end (a last line that
+// had none gets one of newline_size bytes).
+size_t kept_bytes(const std::vector<dir_line> &lines, size_t newline_size) {
   size_t n = 0;
   for (size_t i = 0; i < line_count(lines); i++)
-    if (!lines[i].deleted) n += lines[i].size + 1;
+    if (!lines[i].deleted)
+      n += lines[i].size + (lines[i].end == line_end::crlf ? 2
+                            : lines[i].end == line_end::lf ? 1
+                                                           : newline_size);
   return n;
+}
+
+// The dir text's own line end: CR LF when more lines end so than with LF.
+size_t newline_size_of(const std::vector<dir_line> &lines) {
+  size_t crlf = 0, lf = 0;
+  for (const dir_line &l : lines) {
+    crlf += l.end == line_end::crlf;
+    lf += l.end == line_end::lf;
+  }
+  return crlf > lf ? 2 : 1;
 }
 
 } // namespace
@@ -69,12 +83,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
       if (s.start_line > s.end_line + 1 || s.end_line > line_count(lines)) abort();
   }
 
-  // Nothing changed: the text comes back as it was (with a final newline).
+  const size_t newline_size = newline_size_of(lines);
+  // Nothing changed: the text comes back as it was (with a final line end:
+  // a carriage return that ends the text stands for CR LF).
   {
     entry_list none;
     std::string same = build_dir_text(lines, none);
     std::string expect = dir;
-    if (!expect.empty() && expect.back() != '\n') expect += '\n';
+    if (!expect.empty() && expect.back() == '\r') expect += '\n';
+    if (!expect.empty() && expect.back() != '\n') expect += newline_size == 2 ? "\r\n" : "\n";
     if (same != expect) abort();
   }
 
@@ -102,7 +119,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     place_new_sections(nodes, lines, targets);
     std::string out = build_dir_text(lines, entries);
     // Every line kept is written, and new text comes only in addition.
-    if (out.size() < kept_bytes(lines)) abort();
+    if (out.size() < kept_bytes(lines, newline_size)) abort();
   } else {
     // The document named: the Info text's first line stands for the command-line name.
     std::string name = info.substr(0, std::min(info.find('\n'), size_t{64}));
@@ -112,7 +129,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (marked && !keep_old_flag) remove_empty_sections(nodes, lines);
     std::string out = build_dir_text(lines, entries);
     // Deletion writes exactly the lines kept.
-    if (out.size() != kept_bytes(lines)) abort();
+    if (out.size() != kept_bytes(lines, newline_size)) abort();
   }
   return 0;
 }

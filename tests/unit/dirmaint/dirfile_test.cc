@@ -450,7 +450,7 @@ TEST(insert_entry_here, same_order_as_a_plain_scan) {
       reference.insert(pos, e);
       insert_entry_here(e, 0, lines);
     }
-    ASSERT_EQ(lines[0].entries_before, reference) << "round " << round;
+    ASSERT_EQ(lines[0].additions().entries_before, reference) << "round " << round;
   }
 }
 
