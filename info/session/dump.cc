@@ -128,25 +128,6 @@ struct held_file_checks {
   held_file_checks &operator=(const held_file_checks &) = delete;
 };
 
-// A file size limit makes the kernel send SIGXFSZ at the write that passes
-// it, which would end the reader without a word. Ignored while a dump writes,
-// the write fails with EFBIG instead, and the dump reports it.
-class ignored_file_size_signal {
-public:
-  ignored_file_size_signal() {
-    struct sigaction ignore {};
-    ignore.sa_handler = SIG_IGN;
-    sigemptyset(&ignore.sa_mask);
-    sigaction(SIGXFSZ, &ignore, &previous);
-  }
-  ~ignored_file_size_signal() { sigaction(SIGXFSZ, &previous, nullptr); }
-  ignored_file_size_signal(const ignored_file_size_signal &) = delete;
-  ignored_file_size_signal &operator=(const ignored_file_size_signal &) = delete;
-
-private:
-  struct sigaction previous {};
-};
-
 FILE *open_output(const char *output) {
   if (std::strcmp(output, "-") == 0) return stdout;
   FILE *stream = std::fopen(output, "we");
@@ -189,7 +170,10 @@ int close_output(FILE *stream, const char *output) {
 
 // One dump to OUTPUT: WRITE(stream) writes its nodes. Returns the exit status.
 template <typename write_function> int run_dump(const char *output, write_function write) {
-  ignored_file_size_signal no_size_signal;
+  // A file size limit would end the reader by SIGXFSZ at the write that
+  // passes it, without a word; ignored, the write fails with EFBIG instead,
+  // and the dump reports it.
+  ignored_signal no_size_signal(SIGXFSZ);
   FILE *stream = open_output(output);
   if (!stream) return 1;
   held_error_output hold(stream);
@@ -200,6 +184,17 @@ template <typename write_function> int run_dump(const char *output, write_functi
 }
 
 } // namespace
+
+ignored_signal::ignored_signal(int sig) : sig_(sig) {
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(sig_, &ignore, &previous_);
+}
+
+ignored_signal::~ignored_signal() {
+  sigaction(sig_, &previous_, nullptr);
+}
 
 void initialize_dumping() {
   writing_node_format = nullptr;

@@ -2,6 +2,7 @@
 // optionally of the nodes their menus name, to a file or standard output.
 #pragma once
 
+#include <csignal>
 #include <cstdio>
 #include <span>
 
@@ -31,6 +32,22 @@ void initialize_dumping();
 // Writes the node's stored bytes; false (and the error remembered for the
 // dump's end) when the write fails.
 bool write_node_to_stream(const node *n, FILE *stream);
+
+// Ignores a signal while the object lives, then gives the signal its previous
+// action back: SIGXFSZ while nodes are written, so that a file size limit
+// makes a failed write instead of ending the reader; SIGPIPE while a command
+// that may stop reading is written to.
+class ignored_signal {
+public:
+  explicit ignored_signal(int sig);
+  ~ignored_signal();
+  ignored_signal(const ignored_signal &) = delete;
+  ignored_signal &operator=(const ignored_signal &) = delete;
+
+private:
+  int sig_;
+  struct sigaction previous_ {};
+};
 
 // The file buffer of the node a window shows; none without node or file.
 file_buffer *file_buffer_of_window(const window *win);

@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "info/document/nodes.h"
@@ -13,6 +14,7 @@
 #include "info/screen/signals.h"
 #include "info/screen/window.h"
 #include "info/session/commands.h"
+#include "info/session/dump.h"
 #include "info/session/info.h"
 #include "info/session/nav.h"
 
@@ -33,19 +35,19 @@ void print_node(const node *n) {
   }
 
   info_error(_("Printing node %s..."), node_printed_rep(n).c_str());
-  // A command that ends before reading everything must not end the reader
-  // with the terminal left in its reading mode.
-  struct sigaction ignore {
-  }, previous{};
-  ignore.sa_handler = SIG_IGN;
-  sigemptyset(&ignore.sa_mask);
-  if (!to_file) sigaction(SIGPIPE, &ignore, &previous);
-  if (n->text && n->length > 0) std::fwrite(n->text, 1, static_cast<size_t>(n->length), stream);
-  if (to_file)
-    std::fclose(stream);
-  else
-    pclose(stream);
-  if (!to_file) sigaction(SIGPIPE, &previous, nullptr);
+  {
+    // A command that ends before reading everything, or a file size limit
+    // passed while the file is written, must not end the reader with the
+    // terminal left in its reading mode.
+    std::optional<ignored_signal> no_pipe_signal;
+    if (!to_file) no_pipe_signal.emplace(SIGPIPE);
+    ignored_signal no_size_signal(SIGXFSZ);
+    if (n->text && n->length > 0) std::fwrite(n->text, 1, static_cast<size_t>(n->length), stream);
+    if (to_file)
+      std::fclose(stream);
+    else
+      pclose(stream);
+  }
   // Whatever the command wrote to the terminal (a complaint on standard
   // error, say) is not in the screen model: the whole screen is drawn anew.
   if (!to_file && !display_inhibited) redisplay_after_signal();

@@ -1,7 +1,7 @@
 // The reader in a pseudo-terminal where a command or a signal could leave the
 // user stuck: TAB and M-TAB walking into nodes that cannot be found, SIGTERM
-// and SIGHUP ending the reader, and SIGUSR1, which only lays the screen out
-// again.
+// and SIGHUP ending the reader, SIGUSR1, which only lays the screen out
+// again, and a file size limit passed by print-node.
 
 #include "tests/screen/screen_harness.h"
 
@@ -279,6 +279,34 @@ TEST(size_signal, sigusr1_redraws_and_the_reader_goes_on) {
   })) << "no redraw after SIGUSR1";
   pty.wait_quiet();
   EXPECT_TRUE(screen_matches(pty.screen(), format_screen(first)));
+  pty.send("j");
+  EXPECT_TRUE(pty.wait_for(last_row_is("Unknown command (j)."))) << format_screen(pty.screen());
+  pty.send("q");
+  EXPECT_EQ(pty.wait_exit(), 0);
+}
+
+// --- A file size limit -------------------------------------------------------
+
+// print-node into a file larger than the limit: the reader is not ended by
+// SIGXFSZ with the terminal left in its reading mode.
+TEST(file_size_limit, print_node_past_it_keeps_the_reader) {
+  temp_folder home;
+  std::string document = "A large document.\n\x1f\nFile: big.info,  Node: Top,  Up: (dir)\n\n";
+  for (int i = 1; i <= 100; i++)
+    document += "Line " + std::to_string(i) + " of a node larger than the limit.\n";
+  home.write("big.info", document);
+  pty_options options = reader_options(home);
+  options.environment.push_back("INFO_PRINT_COMMAND=>printed");
+  pty_session pty;
+  // One block of 512 bytes for the shell that sets the limit.
+  ASSERT_TRUE(pty.start({"/bin/sh", "-c", "ulimit -f 1; exec \"$0\" \"$@\"", NODEVIEW_BIN, "-d",
+                         ".", "-f", "big.info"},
+                        options));
+  ASSERT_TRUE(pty.wait_for(mode_line_shown)) << format_screen(pty.screen());
+  pty.wait_quiet();
+  pty.send("\x1bxprint-node\r");
+  EXPECT_TRUE(pty.wait_for(last_row_is("Done."))) << format_screen(pty.screen());
+  EXPECT_LT(read_file(home.path() + "/printed").size(), document.size());
   pty.send("j");
   EXPECT_TRUE(pty.wait_for(last_row_is("Unknown command (j)."))) << format_screen(pty.screen());
   pty.send("q");
