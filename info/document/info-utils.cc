@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cctype>
 #include <cstring>
 #include <cwctype>
 #include <iterator>
@@ -56,35 +57,96 @@ int parse_line_number(std::string_view digits) {
   return static_cast<int>(value);
 }
 
-// Common parser of menu items (marker "\n* ") and cross references ("*Note").
-reference_list info_references_internal(bool menu, const search_binding *binding) {
-  reference_list list;
+// canonicalize_whitespace of the bytes of `string` from `begin` on.
+void collapse_whitespace_after(std::string &string, size_t begin) {
+  // In place: what is kept never runs ahead of what has been read.
+  size_t w = begin;
+  bool pending = false;
+  for (size_t r = begin; r < string.size(); r++) {
+    char c = string[r];
+    if (c == ' ' || c == '\t' || c == '\n') {
+      pending = w != begin;
+      continue;
+    }
+    if (pending) string[w++] = ' ';
+    pending = false;
+    string[w++] = c;
+  }
+  string.resize(w);
+}
+
+// A string to be found in either case, its bytes case-swapped once for all
+// the searches of one scan.
+class folded_needle {
+public:
+  explicit folded_needle(std::string_view needle) : plain_(needle) {
+    swapped_.resize(needle.size());
+    for (size_t i = 0; i < needle.size(); i++) {
+      auto c = static_cast<unsigned char>(needle[i]);
+      if (islower(c))
+        c = static_cast<unsigned char>(toupper(c));
+      else if (isupper(c))
+        c = static_cast<unsigned char>(tolower(c));
+      swapped_[i] = static_cast<char>(c);
+    }
+  }
+
+  // The offset of the first match wholly inside [from, to) of text, or -1.
+  int64_t find(const char *text, int64_t from, int64_t to) const {
+    const auto n = static_cast<int64_t>(plain_.size());
+    if (n == 0 || from + n > to) return -1;
+    const char *limit = text + (to - n + 1); // matches begin before this
+    const char first = plain_[0], other = swapped_[0];
+    for (const char *c = text + from; c < limit; c++) {
+      // The next byte that can begin a match, in either case.
+      const char *a = static_cast<const char *>(std::memchr(c, first, limit - c));
+      if (other != first) {
+        const char *b = static_cast<const char *>(std::memchr(c, other, (a ? a : limit) - c));
+        if (b) a = b;
+      }
+      if (!a) return -1;
+      c = a;
+      int64_t i = 1;
+      while (i < n && (c[i] == plain_[i] || c[i] == swapped_[i]))
+        i++;
+      if (i == n) return c - text;
+    }
+    return -1;
+  }
+
+private:
+  std::string_view plain_;
+  std::string swapped_;
+};
+
+// Calls item(label_start, colon, limit) for every menu item (marker "\n* ")
+// or cross reference ("*Note") whose marker lies in the binding's range and
+// whose label ends with a colon; `limit` is the end of the node.
+template <typename item_function>
+void scan_references(bool menu, const search_binding *binding, item_function item) {
   const char *text = binding->text;
-  if (!text) return list;
-  const std::string_view marker = menu ? "\n* " : "*Note";
+  if (!text) return;
+  const folded_needle marker(menu ? "\n* " : "*Note");
+  const int64_t marker_length = menu ? 3 : 5;
   const int64_t lo = std::min(binding->start, binding->end);
   const int64_t hi = std::max(binding->start, binding->end);
   // Labels and targets may run past the range, but not past the node.
   const auto limit = static_cast<int64_t>(node_limit(text, static_cast<size_t>(hi)));
 
-  search_binding b;
-  b.text = text;
-  b.start = lo;
-  b.end = hi;
-  b.flags = search_fold_case | search_skip_match;
-
+  int64_t from = lo;
   for (;;) {
-    int64_t p;
-    if (search_forward(marker, &b, &p) != search_found) break;
+    int64_t at = marker.find(text, from, hi);
+    if (at < 0) break;
+    int64_t p = at + marker_length;
     while (p < limit && is_blank(text[p]))
       p++;
     const int64_t label_start = p;
-    b.start = label_start; // the next search starts at this label
+    from = label_start; // the next search starts at this label
 
     // The colon that ends the label: in this line, or for a cross reference
     // in the line after it.
-    auto find_colon = [&](int64_t from, int64_t *stop) -> int64_t {
-      int64_t i = from;
+    auto find_colon = [&](int64_t start, int64_t *stop) -> int64_t {
+      int64_t i = start;
       while (i < limit && text[i] != '\n' && text[i] != '\0') {
         if (text[i] == ':') return i;
         i++;
@@ -97,7 +159,23 @@ reference_list info_references_internal(bool menu, const search_binding *binding
     if (colon < 0 && !menu && stop < limit && text[stop] == '\n')
       colon = find_colon(stop + 1, &stop);
     if (colon < 0) continue;
+    item(label_start, colon, limit);
+  }
+}
 
+// The first byte of an item's target after its label's colon.
+int64_t target_start(const char *text, int64_t colon, int64_t limit) {
+  int64_t q = colon + 1;
+  while (q < limit && (is_blank(text[q]) || text[q] == '\n'))
+    q++;
+  return q;
+}
+
+// Common parser of menu items and cross references.
+reference_list info_references_internal(bool menu, const search_binding *binding) {
+  reference_list list;
+  const char *text = binding->text;
+  scan_references(menu, binding, [&](int64_t label_start, int64_t colon, int64_t limit) {
     auto ref = std::make_unique<reference>();
     ref->label.assign(text + label_start, static_cast<size_t>(colon - label_start));
     canonicalize_whitespace(ref->label);
@@ -108,9 +186,7 @@ reference_list info_references_internal(bool menu, const search_binding *binding
     if (colon + 1 < limit && text[colon + 1] == ':') {
       ref->target_node = ref->label;
     } else {
-      int64_t q = colon + 1;
-      while (q < limit && (is_blank(text[q]) || text[q] == '\n'))
-        q++;
+      int64_t q = target_start(text, colon, limit);
       info_parse_node(std::string_view(text + q, static_cast<size_t>(limit - q)),
                       menu ? parse_node_default : parse_node_newlines);
       ref->target_file = info_parsed_filename;
@@ -118,8 +194,20 @@ reference_list info_references_internal(bool menu, const search_binding *binding
       ref->target_line = info_parsed_line_number;
     }
     list.push_back(std::move(ref));
-  }
+  });
   return list;
+}
+
+// Where the items of a node's menu begin: the newline that ends its "* Menu:"
+// line (so that an item on the very next line is found), or -1.
+int64_t menu_start(const char *text, long length) {
+  static const folded_needle menu_label("\n* Menu:");
+  int64_t at = menu_label.find(text, 0, length);
+  if (at < 0) return -1;
+  int64_t nl = at + 1;
+  while (nl < length && text[nl] != '\n')
+    nl++;
+  return nl;
 }
 
 bool test_internal_named(const node *n, const void *closure) {
@@ -134,13 +222,17 @@ std::string the_rep;
 
 } // namespace
 
-void info_parse_node(std::string_view spec, int mode) {
-  info_parsed_filename.reset();
-  info_parsed_nodename.reset();
-  info_parsed_line_number = 0;
+namespace {
 
-  if (spec.empty()) return;
+// The parts of a "(file)node" specification, as views into it.
+struct spec_parts {
+  std::optional<std::string_view> file; // none for an absent or empty "()"
+  std::string_view name;                // before whitespace is collapsed
+  size_t after_name = 0;                // offset just past the name
+};
 
+spec_parts split_node_spec(std::string_view spec, int mode) {
+  spec_parts parts;
   // The text ends at the end of the view or at its first NUL, as a C string
   // would; every scan below stops at either, so that parsing the references of
   // a large node does not measure the rest of the node each time.
@@ -170,18 +262,34 @@ void info_parse_node(std::string_view spec, int mode) {
     if (close == std::string_view::npos) close = first_inner_close;
     size_t file_end = close == std::string_view::npos ? j : close;
     // An empty "()" names no file.
-    if (file_end > begin) info_parsed_filename.emplace(spec.substr(begin, file_end - begin));
+    if (file_end > begin) parts.file = spec.substr(begin, file_end - begin);
     i = close == std::string_view::npos ? j : close + 1;
   }
 
   const long name_len = skip_node_characters(spec.data() + i, n - i, mode);
-  std::string name(spec.substr(i, static_cast<size_t>(name_len)));
+  parts.name = spec.substr(i, static_cast<size_t>(name_len));
+  parts.after_name = i + static_cast<size_t>(name_len);
+  return parts;
+}
+
+} // namespace
+
+void info_parse_node(std::string_view spec, int mode) {
+  info_parsed_filename.reset();
+  info_parsed_nodename.reset();
+  info_parsed_line_number = 0;
+
+  if (spec.empty()) return;
+  const spec_parts parts = split_node_spec(spec, mode);
+  if (parts.file) info_parsed_filename.emplace(*parts.file);
+  std::string name(parts.name);
   canonicalize_whitespace(name);
   if (!name.empty()) info_parsed_nodename = std::move(name);
-  i += static_cast<size_t>(name_len);
 
   // A "(line N)" part may follow, after the byte that ended the name, blanks
   // and at most one newline.
+  size_t i = parts.after_name;
+  const size_t n = spec.size();
   if (i < n && spec[i] != '\0') i++;
   while (i < n && is_blank(spec[i]))
     i++;
@@ -224,22 +332,32 @@ void info_parse_label(const char *label, const node *n) {
 
 reference_list info_menu_of_node(const node *n) {
   if (!n || !n->text) return {};
-  search_binding b;
-  b.text = n->text;
-  b.start = 0;
-  b.end = n->length;
-  b.flags = search_fold_case;
-  int64_t at;
-  if (search_forward("\n* Menu:", &b, &at) != search_found) return {};
-  // Start at the newline that ends the "* Menu:" line, so that an item on the
-  // very next line is found.
-  int64_t nl = at + 1;
-  while (nl < n->length && n->text[nl] != '\n')
-    nl++;
-  b.start = nl;
-  b.end = n->length;
-  b.flags = 0;
+  int64_t start = menu_start(n->text, n->length);
+  if (start < 0) return {};
+  search_binding b{n->text, start, n->length, 0};
   return info_menu_items(&b);
+}
+
+void info_menu_targets(const char *text, long length, std::string &names,
+                       std::vector<size_t> &ends) {
+  if (!text) return;
+  int64_t start = menu_start(text, length);
+  if (start < 0) return;
+  search_binding b{text, start, length, 0};
+  scan_references(true, &b, [&](int64_t label_start, int64_t colon, int64_t limit) {
+    size_t begin = names.size();
+    if (colon + 1 < limit && text[colon + 1] == ':') {
+      names.append(text + label_start, static_cast<size_t>(colon - label_start));
+    } else {
+      int64_t q = target_start(text, colon, limit);
+      spec_parts parts = split_node_spec(std::string_view(text + q, static_cast<size_t>(limit - q)),
+                                         parse_node_default);
+      if (parts.file) return;
+      names.append(parts.name);
+    }
+    collapse_whitespace_after(names, begin);
+    ends.push_back(names.size());
+  });
 }
 
 reference_list info_xrefs_of_node(const node *n) {
@@ -286,19 +404,7 @@ void info_free_references(reference_list &list) {
 }
 
 void canonicalize_whitespace(std::string &string) {
-  // In place: what is kept never runs ahead of what has been read.
-  size_t w = 0;
-  bool pending = false;
-  for (char c : string) {
-    if (c == ' ' || c == '\t' || c == '\n') {
-      pending = w != 0;
-      continue;
-    }
-    if (pending) string[w++] = ' ';
-    pending = false;
-    string[w++] = c;
-  }
-  string.resize(w);
+  collapse_whitespace_after(string, 0);
 }
 
 void canonicalize_whitespace(char *string) {

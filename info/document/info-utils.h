@@ -45,6 +45,11 @@ void info_parse_label(const char *label, const node *n);
 
 // Menu items of a node (after its "* Menu:" line).
 reference_list info_menu_of_node(const node *n);
+// The node names of the menu items of the node text that name no other file, in menu
+// order, as info_menu_of_node's target_node holds them ("" for none): each appended to
+// `names`, and the offset where it ends in `names` to `ends`. Nothing is allocated per item.
+void info_menu_targets(const char *text, long length, std::string &names,
+                       std::vector<size_t> &ends);
 // Cross references of a node (for a man page, those the man-page code finds).
 reference_list info_xrefs_of_node(const node *n);
 // Menu items ("\n* " entries) and cross references ("*Note") whose marker lies

@@ -207,8 +207,44 @@ void translate_tag_offset(tag_entry *tag, const file_text *t) {
   tag->offset_translated = true;
 }
 
-// The node record of one tag: the steps of a lookup once the tag is chosen.
-std::unique_ptr<node> node_of_tag(file_buffer *fb, tag_entry *tag) {
+// Finds the separator of the node `name`, whose text is expected at *text, within
+// [*text - min, *text + max); moves *text to the node's first byte after the separator and
+// returns the separator, or null. A node found elsewhere than where its tag said gets
+// flag_position_corrected in *flags when they hold flag_tag_table.
+char *locate_node_start(char **text, std::string_view name, long min, long max, int *flags) {
+  // The node is where its tag says: at the offset, or within 3 bytes before it.
+  char *at = *text;
+  long back = (*at != '\037' && min > 2) ? 3 : 0;
+  search_binding exact{at - back, 0, max + back, 0};
+  int64_t pos = find_node_separator(&exact);
+  if (pos != -1 && skip_node_separator(at) != 0) {
+    char *sep = at - back + pos;
+    char *header = sep + skip_node_separator(sep);
+    long label = string_in_line(node_label, header);
+    if (label != -1) {
+      const char *found = header + label;
+      found += skip_whitespace(found);
+      long len = skip_node_characters(found, parse_node_header);
+      if (static_cast<size_t>(len) == name.size() && memcmp(found, name.data(), name.size()) == 0) {
+        *text = header;
+        return sep;
+      }
+    }
+  }
+
+  // Otherwise look for the node by name in the window around the offset.
+  search_binding window{at - min, 0, min + max, 0};
+  int64_t found = find_node_in_binding(name, &window);
+  if (found == -1) return nullptr;
+  char *sep = at - min + found;
+  *text = sep + skip_node_separator(sep);
+  if (*flags & flag_tag_table) *flags |= flag_position_corrected;
+  return sep;
+}
+
+} // namespace
+
+locate_result info_locate_tag(file_buffer *fb, tag_entry *tag, node_location *where) {
   // The buffer itself is never looked up again: a lookup that found its file changed would
   // forget it under our feet.
   file_buffer *file = fb;
@@ -217,29 +253,24 @@ std::unique_ptr<node> node_of_tag(file_buffer *fb, tag_entry *tag) {
   if (!own)
     file = info_find_file_internal(tag->file_path, 0);
   else if (!fb->text && !info_reload_file_buffer_contents(fb))
-    return nullptr;
-  if (!file || !file->text) return nullptr;
+    return locate_result::not_found;
+  if (!file || !file->text) return locate_result::not_found;
   translate_tag_offset(tag, file->contents.get());
-  if (tag->offset < 0 || tag->offset >= file->text_length) return nullptr;
+  if (tag->offset < 0 || tag->offset >= file->text_length) return locate_result::not_found;
 
-  auto n = std::make_unique<node>();
-  n->source_path = file->full_path;
-  n->name = tag->name;
-  n->text = file->text + tag->offset;
-  n->contents = file->contents;
+  where->file = file;
+  where->text = file->text + tag->offset;
+  where->flags = 0;
   if (fb->flags & flag_tag_table) {
-    n->flags |= flag_tag_table;
-    if (fb->flags & flag_tags_indirect) {
-      n->flags |= flag_tags_indirect;
-      n->split_parent = fb->full_path;
-    }
+    where->flags |= flag_tag_table;
+    if (fb->flags & flag_tags_indirect) where->flags |= flag_tags_indirect;
   }
-  if (file->flags & flag_compressed) n->flags |= flag_compressed;
+  if (file->flags & flag_compressed) where->flags |= flag_compressed;
 
   // A length learnt earlier no longer fits when the file was read again shorter, or when
   // no separator stands at the offset any more: find the node again.
   if (tag->length > 0) {
-    long sep = skip_node_separator(n->text);
+    long sep = skip_node_separator(where->text);
     long end = offset_add(offset_add(tag->offset, sep), tag->length);
     if (sep == 0 || end < 0 || end > file->text_length) tag->length = -1;
   }
@@ -252,18 +283,41 @@ std::unique_ptr<node> node_of_tag(file_buffer *fb, tag_entry *tag) {
     }
     min = std::min(min, tag->offset);
     max = std::min(max, file->text_length - tag->offset);
-    char *sep = adjust_nodestart(n.get(), min, max);
-    if (!sep) return nullptr;
+    char *sep = locate_node_start(&where->text, tag->name, min, max, &where->flags);
+    if (!sep) return locate_result::not_found;
     tag->offset = sep - file->text;
-    search_binding rest{file->text, n->text - file->text, file->text_length, 0};
+    search_binding rest{file->text, where->text - file->text, file->text_length, 0};
     tag->length = get_node_length(&rest);
-    n->length = tag->length;
   } else if (tag->length == 0) {
-    return find_node_of_anchor(fb, tag);
+    return locate_result::anchor;
   } else {
-    n->text += skip_node_separator(n->text);
-    n->length = tag->length;
+    where->text += skip_node_separator(where->text);
   }
+  where->length = tag->length;
+  return locate_result::found;
+}
+
+namespace {
+
+// The node record of one tag: the steps of a lookup once the tag is chosen.
+std::unique_ptr<node> node_of_tag(file_buffer *fb, tag_entry *tag) {
+  node_location where;
+  switch (info_locate_tag(fb, tag, &where)) {
+  case locate_result::not_found:
+    return nullptr;
+  case locate_result::anchor:
+    return find_node_of_anchor(fb, tag);
+  case locate_result::found:
+    break;
+  }
+  auto n = std::make_unique<node>();
+  n->source_path = where.file->full_path;
+  if (where.flags & flag_tags_indirect) n->split_parent = fb->full_path;
+  n->name = tag->name;
+  n->text = where.text;
+  n->length = where.length;
+  n->flags = where.flags;
+  n->contents = where.file->contents;
   node_set_body_start(n.get());
   return n;
 }
@@ -616,16 +670,53 @@ void build_tags_and_nodes(file_buffer *fb) {
   fb->tags_built = fb->text != nullptr;
 }
 
-tag_entry *info_tag_of_name(file_buffer *fb, std::string_view nodename) {
-  if (!fb->tag_index_built) {
-    fb->tag_index.clear();
-    fb->tag_index.reserve(fb->tags.size());
-    for (size_t i = 0; i < fb->tags.size(); i++)
-      fb->tag_index.try_emplace(fb->tags[i].name, i);
-    fb->tag_index_built = true;
+namespace {
+
+// FNV-1a over the name; the table keeps the high half beside each position.
+uint32_t tag_name_hash(std::string_view name) {
+  uint32_t h = 2166136261u;
+  for (char c : name)
+    h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+  return h;
+}
+
+void build_tag_index(file_buffer *fb) {
+  size_t size = 16;
+  while (size < fb->tags.size() * 2)
+    size *= 2;
+  fb->tag_index.assign(size, 0);
+  const size_t mask = size - 1;
+  for (size_t i = 0; i < fb->tags.size(); i++) {
+    const std::string &name = fb->tags[i].name;
+    uint32_t h = tag_name_hash(name);
+    for (size_t slot = h & mask;; slot = (slot + 1) & mask) {
+      uint64_t entry = fb->tag_index[slot];
+      if (entry == 0) {
+        fb->tag_index[slot] = (uint64_t{h} << 32) | (i + 1);
+        break;
+      }
+      // A later tag of a name already there is never found by name.
+      if (entry >> 32 == h && fb->tags[(entry & 0xffffffffu) - 1].name == name) break;
+    }
   }
-  auto it = fb->tag_index.find(nodename);
-  return it == fb->tag_index.end() ? nullptr : &fb->tags[it->second];
+  fb->tag_index_built = true;
+}
+
+} // namespace
+
+tag_entry *info_tag_of_name(file_buffer *fb, std::string_view nodename) {
+  if (!fb->tag_index_built) build_tag_index(fb);
+  if (fb->tags.empty()) return nullptr;
+  const size_t mask = fb->tag_index.size() - 1;
+  uint32_t h = tag_name_hash(nodename);
+  for (size_t slot = h & mask;; slot = (slot + 1) & mask) {
+    uint64_t entry = fb->tag_index[slot];
+    if (entry == 0) return nullptr;
+    if (entry >> 32 == h) {
+      tag_entry *tag = &fb->tags[(entry & 0xffffffffu) - 1];
+      if (tag->name == nodename) return tag;
+    }
+  }
 }
 
 // ---------------------------------------------------------------------------
@@ -647,35 +738,8 @@ void node_set_body_start(node *n) {
 }
 
 char *adjust_nodestart(node *n, long min, long max) {
-  // The node is where its tag says: at the offset, or within 3 bytes before it.
-  long back = (*n->text != '\037' && min > 2) ? 3 : 0;
-  search_binding exact{n->text - back, 0, max + back, 0};
-  int64_t pos = find_node_separator(&exact);
-  if (pos != -1 && skip_node_separator(n->text) != 0) {
-    char *sep = n->text - back + pos;
-    char *header = sep + skip_node_separator(sep);
-    long label = string_in_line(node_label, header);
-    if (label != -1) {
-      const char *name = header + label;
-      name += skip_whitespace(name);
-      long len = skip_node_characters(name, parse_node_header);
-      if (static_cast<size_t>(len) == n->name.size() &&
-          memcmp(name, n->name.data(), n->name.size()) == 0) {
-        n->text = header;
-        node_set_body_start(n);
-        return sep;
-      }
-    }
-  }
-
-  // Otherwise look for the node by name in the window around the offset.
-  search_binding window{n->text - min, 0, min + max, 0};
-  int64_t found = find_node_in_binding(n->name, &window);
-  if (found == -1) return nullptr;
-  char *sep = n->text - min + found;
-  n->text = sep + skip_node_separator(sep);
-  node_set_body_start(n);
-  if (n->flags & flag_tag_table) n->flags |= flag_position_corrected;
+  char *sep = locate_node_start(&n->text, n->name, min, max, &n->flags);
+  if (sep) node_set_body_start(n);
   return sep;
 }
 
@@ -719,7 +783,7 @@ std::unique_ptr<node> info_get_node_of_file_buffer(const char *nodename, file_bu
   if (strcmp(nodename, "*") == 0) {
     auto n = std::make_unique<node>();
     n->source_path = fb->full_path;
-    n->name = "*";
+    n->name.assign(1, '*');
     n->text = fb->text;
     n->length = fb->text_length;
     n->contents = fb->contents;

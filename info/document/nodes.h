@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -66,9 +67,10 @@ struct file_buffer {
   bool tags_built = false;                // whether `tags` was built from the text
   int flags = 0;
 
-  // Lookup of tags by name: the index of the first tag of each name. Built on first use,
-  // dropped whenever the tag table is rebuilt.
-  std::unordered_map<std::string_view, size_t> tag_index;
+  // Lookup of tags by name: an open-addressing table of the first tag of each name, each
+  // slot the name's hash in the high half and the tag's position + 1 in the low half (0 for
+  // an empty slot). Built on first use, dropped whenever the tag table is rebuilt.
+  std::vector<uint64_t> tag_index;
   bool tag_index_built = false;
   // For each tag, the position of the nearest real node before it in the same (sub)file, or
   // SIZE_MAX; built on the first anchor lookup, dropped with the name index.
@@ -134,6 +136,20 @@ void get_tags_of_indirect_tags_table(file_buffer *fb, const search_binding *indi
 
 // The first tag named `nodename` exactly (the same as the first match in list order), or null.
 tag_entry *info_tag_of_name(file_buffer *fb, std::string_view nodename);
+
+// Where the node of a tag lies, as a lookup finds it (the buffer read again when its text was
+// collected, the subfile of a split document loaded, the tag's offset translated and its
+// length found and remembered), without a node record being made.
+struct node_location {
+  file_buffer *file = nullptr; // the (sub)file whose text holds the node
+  char *text = nullptr;        // the node's first byte after its separator
+  long length = 0;
+  int flags = 0; // the flags a node record of it gets
+};
+enum class locate_result { found, not_found, anchor };
+// `anchor`: the tag is an anchor, whose node find_node_of_anchor gives; `where` is then
+// partly filled.
+locate_result info_locate_tag(file_buffer *fb, tag_entry *tag, node_location *where);
 
 // Man pages come as nodes through these hooks, installed by the module that makes them; while
 // they are null a file that is not found is simply not found.
