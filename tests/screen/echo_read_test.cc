@@ -25,18 +25,7 @@ const std::string fixture = std::string(FIXTURES_DIR) + "/echo/echo.info";
 using screen_test::temp_folder;
 
 pty_options reader_options(const temp_folder &home, int rows, int cols = 60) {
-  pty_options options;
-  options.rows = rows;
-  options.cols = cols;
-  options.environment = {"TERM=xterm", "LC_ALL=C", "HOME=" + home.path(),
-                         "INFO_MAN_COMMAND=/nonexistent/man"};
-  options.working_directory = home.path();
-  options.setup_modes = [](struct termios &modes) {
-    modes.c_lflag |= ICANON | ECHO | ISIG;
-    modes.c_cc[VINTR] = 3;
-    modes.c_cc[VSUSP] = 26;
-  };
-  return options;
+  return screen_test::reader_pty_options(home, rows, cols, true);
 }
 
 auto last_row_is(const std::string &text) {

@@ -28,13 +28,8 @@ using screen_test::temp_folder;
 
 pty_options reader_options(const temp_folder &home, int rows = 24, int cols = 80,
                            std::vector<std::string> extra_env = {}) {
-  pty_options options;
-  options.rows = rows;
-  options.cols = cols;
-  options.environment = {"TERM=xterm", "LC_ALL=C", "HOME=" + home.path(),
-                         "INFO_MAN_COMMAND=/nonexistent/man"};
+  pty_options options = screen_test::reader_pty_options(home, rows, cols);
   options.environment.insert(options.environment.end(), extra_env.begin(), extra_env.end());
-  options.working_directory = home.path();
   return options;
 }
 

@@ -86,6 +86,17 @@ long read_proc_number(pid_t pid, const char *file, const char *key) {
   return -1;
 }
 
+// The process is stopped by a signal.
+bool is_stopped(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  // The state follows the parenthesised command name.
+  size_t close_paren = line.rfind(')');
+  return close_paren != std::string::npos && close_paren + 2 < line.size() &&
+         line[close_paren + 2] == 'T';
+}
+
 } // namespace
 
 bool screen_state::row_inverse(int row) const {
@@ -400,6 +411,28 @@ bool pty_session::wait_quiet(int quiet_ms, int max_ms) {
   }
 }
 
+bool same_modes(const struct termios &a, const struct termios &b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+         a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+}
+
+void shell_modes(struct termios &modes) {
+  modes.c_lflag |= ICANON | ECHO | ISIG;
+  modes.c_cc[VINTR] = 3;
+  modes.c_cc[VSUSP] = 26;
+}
+
+pty_options reader_pty_options(const temp_folder &home, int rows, int cols, bool from_shell) {
+  pty_options options;
+  options.rows = rows;
+  options.cols = cols;
+  options.environment = {"TERM=xterm", "LC_ALL=C", "HOME=" + home.path(),
+                         "INFO_MAN_COMMAND=/nonexistent/man"};
+  options.working_directory = home.path();
+  if (from_shell) options.setup_modes = shell_modes;
+  return options;
+}
+
 bool pty_session::check_exit() {
   if (exited_) return true;
   int status;
@@ -412,13 +445,7 @@ bool pty_session::check_exit() {
 
 bool pty_session::program_waits_for_input() const {
   // A stopped program does nothing until it is continued.
-  std::ifstream stat("/proc/" + std::to_string(program_) + "/stat");
-  std::string line;
-  std::getline(stat, line);
-  size_t close_paren = line.rfind(')');
-  if (close_paren != std::string::npos && close_paren + 2 < line.size() &&
-      line[close_paren + 2] == 'T')
-    return true;
+  if (is_stopped(program_)) return true;
   // The system call the program is blocked in, and its arguments; "running"
   // while it runs.
   std::ifstream in("/proc/" + std::to_string(program_) + "/syscall");
@@ -474,6 +501,14 @@ bool pty_session::wait_idle(int max_ms) {
   return true;
 }
 
+bool pty_session::send_each(const std::vector<std::string> &groups, int max_ms) {
+  for (const std::string &keys : groups) {
+    send(keys);
+    if (!wait_idle(max_ms)) return false;
+  }
+  return true;
+}
+
 bool pty_session::wait_for(const std::function<bool(const screen_state &)> &test, int max_ms) {
   auto start = steady::now();
   for (;;) {
@@ -504,16 +539,8 @@ bool pty_session::modes(struct termios *out) const {
 
 bool pty_session::wait_stopped(int max_ms) {
   auto start = steady::now();
-  std::string path = "/proc/" + std::to_string(program_) + "/stat";
   for (;;) {
-    std::ifstream stat(path);
-    std::string line;
-    std::getline(stat, line);
-    // The state follows the parenthesised command name.
-    size_t close_paren = line.rfind(')');
-    if (close_paren != std::string::npos && close_paren + 2 < line.size() &&
-        line[close_paren + 2] == 'T')
-      return true;
+    if (is_stopped(program_)) return true;
     if (elapsed_ms(start) >= max_ms) return false;
     read_some(20);
   }

@@ -126,6 +126,9 @@ public:
   // byte it wrote is on the virtual terminal; or until it ended.  False when
   // max_ms passed first.
   bool wait_idle(int max_ms = 20000);
+  // Sends each group of keys once the program has read the group before and
+  // waits (wait_idle) after the last.  False when it stayed busy.
+  bool send_each(const std::vector<std::string> &groups, int max_ms = 20000);
   // Reads output until the screen satisfies the test, or max_ms passed.
   bool wait_for(const std::function<bool(const screen_state &)> &test, int max_ms = 5000);
 
@@ -169,6 +172,21 @@ private:
   bool exited_ = false;
   int exit_status_ = -1;
 };
+
+class temp_folder;
+
+// The two sets of terminal modes are the same.
+bool same_modes(const struct termios &a, const struct termios &b);
+
+// Modes as a shell leaves them: line editing, echo and the signal keys on.
+void shell_modes(struct termios &modes);
+
+// The reader's usual start in a pseudo-terminal of the size: only TERM=xterm
+// and LC_ALL=C in the environment, HOME and the working directory the folder,
+// no man page formatter, and the modes as the pty starts or, with
+// from_shell, as a shell leaves them.
+pty_options reader_pty_options(const temp_folder &home, int rows, int cols,
+                               bool from_shell = false);
 
 // A fresh folder for HOME and the working directory of one run, removed with
 // everything in it afterwards.

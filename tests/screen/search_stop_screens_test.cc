@@ -1,7 +1,7 @@
 // C-g typed while a search or an incremental-search step walks through the
 // nodes of a long split document, in a pseudo-terminal.
 
-#include "tests/screen/search_screens.h"
+#include "tests/screen/screen_harness.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,12 @@
 
 namespace {
 
-using namespace search_screens_support;
+using screen_test::format_screen;
+using screen_test::pty_session;
+using screen_test::screen_state;
+using screen_test::temp_folder;
+
+const std::string RET = "\r", C_g = "\x07", C_s = "\x13";
 
 // A split document of many nodes written into `folder`: Top in big.info-1,
 // a long run of nodes without the word in big.info-2, and the only
@@ -57,10 +62,12 @@ TEST(search_screens_stop, cg_stops_a_search_through_many_nodes) {
   temp_folder home;
   write_big_split_document(home.path(), 200000);
   pty_session pty;
-  ASSERT_TRUE(start_reader(pty, home, home.path() + "/big.info", "Top"));
+  ASSERT_TRUE(pty.start({NODEVIEW_BIN, "-f", home.path() + "/big.info", "-n", "Top"},
+                        screen_test::reader_pty_options(home, 12, 80, true)));
+  ASSERT_TRUE(pty.wait_idle()) << format_screen(pty.screen());
   // Literal strings (R): sanitizer builds make each regular-expression call
   // measure the rest of the file, which would make the full search below slow.
-  send_keys(pty, {"R", "s", "farneedle"});
+  pty.send_each({"R", "s", "farneedle"});
   pty.send(RET);
   ASSERT_TRUE(pty.wait_for(shows_subfile_notice, 20000)) << format_screen(pty.screen());
   pty.send(C_g);
@@ -87,8 +94,10 @@ TEST(search_screens_stop, cg_stops_an_incremental_search_step) {
   temp_folder home;
   write_big_split_document(home.path(), 200000);
   pty_session pty;
-  ASSERT_TRUE(start_reader(pty, home, home.path() + "/big.info", "Top"));
-  send_keys(pty, {"R", C_s});
+  ASSERT_TRUE(pty.start({NODEVIEW_BIN, "-f", home.path() + "/big.info", "-n", "Top"},
+                        screen_test::reader_pty_options(home, 12, 80, true)));
+  ASSERT_TRUE(pty.wait_idle()) << format_screen(pty.screen());
+  pty.send_each({"R", C_s});
   pty.send("a"); // first found in the last node
   ASSERT_TRUE(pty.wait_for(shows_subfile_notice, 20000)) << format_screen(pty.screen());
   pty.send(C_g);

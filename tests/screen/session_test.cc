@@ -1,7 +1,7 @@
-// The reader's interactive session in a pseudo-terminal: the first screen,
-// keys through the command loop (undefined keys, prefixes, numeric
-// arguments, abort), quitting, keystroke recording and replay, suspend and
-// resize, and the refusal of a dumb terminal.
+// The reader's interactive session in a pseudo-terminal: quitting, the
+// prefix echoed after a pause, keystroke recording and replay, suspend and
+// resize, windows for several nodes, and the refusal of a dumb terminal.  The
+// keys through the command loop are cases/session.cases.
 
 #include "tests/screen/screen_harness.h"
 
@@ -23,6 +23,7 @@ namespace {
 using screen_test::format_screen;
 using screen_test::pty_options;
 using screen_test::pty_session;
+using screen_test::same_modes;
 using screen_test::screen_matches;
 using screen_test::screen_state;
 
@@ -30,20 +31,12 @@ const std::string fixture = std::string(FIXTURES_DIR) + "/session/session.info";
 
 using screen_test::temp_folder;
 
+// As a shell leaves the terminal, of the size and type.
 pty_options reader_options(const temp_folder &home, int rows = 10, int cols = 60,
                            const char *term = "xterm") {
-  pty_options options;
-  options.rows = rows;
-  options.cols = cols;
-  options.environment = {std::string("TERM=") + term, "LC_ALL=C", "HOME=" + home.path(),
-                         "INFO_MAN_COMMAND=/nonexistent/man"};
-  options.working_directory = home.path();
-  // As a shell leaves them: line editing, echo and signal keys on.
-  options.setup_modes = [](struct termios &modes) {
-    modes.c_lflag |= ICANON | ECHO | ISIG;
-    modes.c_cc[VINTR] = 3;
-    modes.c_cc[VSUSP] = 26;
-  };
+  pty_options options = screen_test::reader_pty_options(home, rows, cols, true);
+  for (std::string &e : options.environment)
+    if (e.rfind("TERM=", 0) == 0) e = std::string("TERM=") + term;
   return options;
 }
 
@@ -63,11 +56,6 @@ auto mode_line_shown = [](const screen_state &s) {
   return false;
 };
 
-bool same_modes(const struct termios &a, const struct termios &b) {
-  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
-         a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
-}
-
 bool prepared(const struct termios &modes) {
   return (modes.c_lflag & (ICANON | ECHO)) == 0;
 }
@@ -83,110 +71,6 @@ const char *const first_screen = R"(
   |Line 3 of the top node.
 # |-----Info: (session.info)Top, 41 lines --Top----------------
 )";
-
-// One screen case: the reader started on the fixture, keys sent one group at
-// a time (each followed by a quiet wait), then the whole screen compared.
-struct screen_case {
-  const char *name;
-  std::vector<std::string> extra_args;
-  std::vector<std::string> keys;
-  const char *echo_area; // the last row
-  int cursor_row;        // where the cursor ends; column 0
-};
-
-class session_screens : public ::testing::TestWithParam<screen_case> {};
-
-TEST_P(session_screens, shows) {
-  const screen_case &c = GetParam();
-  temp_folder home;
-  pty_session pty;
-  ASSERT_TRUE(pty.start(reader_args(c.extra_args), reader_options(home)));
-  ASSERT_TRUE(pty.wait_for(mode_line_shown)) << format_screen(pty.screen());
-  pty.wait_idle();
-  for (const std::string &k : c.keys) {
-    pty.send(k);
-    pty.wait_idle();
-  }
-  std::string wanted = std::string(first_screen) + "  |" + c.echo_area + "\n";
-  if (c.cursor_row != 0) {
-    // The cursor marker moves from the first row to the cursor's.
-    size_t first = wanted.find(" >|");
-    wanted[first + 1] = ' ';
-    size_t row = first;
-    for (int i = 0; i < c.cursor_row; i++)
-      row = wanted.find('\n', row) + 1;
-    wanted[row + 1] = '>';
-  }
-  wanted += "cursor " + std::to_string(c.cursor_row) + ",0\n";
-  EXPECT_TRUE(screen_matches(pty.screen(), wanted));
-  // C-g first ends a numeric argument or prefix still being typed.
-  pty.send("\x07q");
-  EXPECT_EQ(pty.wait_exit(), 0);
-}
-
-const screen_case screen_cases[] = {
-    {"first_screen", {}, {}, "Welcome to Info version 5.1. Type h for help, m for menu it", 0},
-    // A menu item of the command line that cannot be followed: the session
-    // starts at the node reached, with the error instead of the welcome.
-    {"menu_item_not_found",
-     {"nosuch"},
-     {},
-     "No menu item `nosuch' in node `(session.info)Top'.",
-     0},
-    {"undefined_key", {}, {"j"}, "Unknown command (j).", 0},
-    {"undefined_key_after_prefix", {}, {"\x18z"}, "Unknown command (C-x z).", 0},
-    {"undefined_meta_key", {}, {"\x1bj"}, "Unknown command (ESC j).", 0},
-    {"numeric_argument_escape_digit",
-     {},
-     {"\x1b"
-      "4j"},
-     "Unknown command (ESC 4 j).",
-     0},
-    {"numeric_argument_universal", {}, {"\x15j"}, "Unknown command (C-u j).", 0},
-    {"numeric_argument_universal_twice_and_digits",
-     {},
-     {"\x15\x15"
-      "12j"},
-     "Unknown command (C-u C-u 1 2 j).",
-     0},
-    {"negative_numeric_argument", {}, {"\x1b-3j"}, "Unknown command (ESC - 3 j).", 0},
-    // An upper-case key with no binding of its own runs its lower-case
-    // command; J has none either.
-    {"upper_case_of_undefined_key", {}, {"J"}, "Unknown command (j).", 0},
-    {"abort_key", {}, {"\x07"}, "Quit", 0},
-    {"abort_key_after_prefix", {}, {"\x18\x07"}, "Quit", 0},
-    // The count reaches the command: next-line moves that many lines.
-    {"count_escape_digit",
-     {},
-     {"\x1b"
-      "4\x0e"},
-     "",
-     4},
-    {"count_universal", {}, {"\x15\x0e"}, "", 4},
-    {"count_universal_digit",
-     {},
-     {"\x15"
-      "6\x0e"},
-     "",
-     6},
-    {"count_negative",
-     {},
-     {"\x15"
-      "7\x0e",
-      "\x1b-3\x0e"},
-     "",
-     4},
-    // In the vi-like keys a digit starts the argument itself.
-    {"vi_keys_digit_count", {"--vi-keys"}, {"3j"}, "", 3},
-    {"vi_keys_minus_count", {"--vi-keys"}, {"5j", "-2j"}, "", 3},
-    // The echo area is cleared by the next key.
-    {"message_cleared_by_next_key", {}, {"j", "\x07", "\x15"}, "", 0},
-};
-
-INSTANTIATE_TEST_SUITE_P(keys, session_screens, ::testing::ValuesIn(screen_cases),
-                         [](const ::testing::TestParamInfo<screen_case> &info) {
-                           return std::string(info.param.name);
-                         });
 
 TEST(session_in_pty, q_gives_the_terminal_back_as_it_was) {
   temp_folder home;
