@@ -339,6 +339,9 @@ TEST(virtual_index_test, buffer_and_node_of_the_built_text) {
 }
 
 TEST_F(indices, apropos_scans_each_manual_of_the_dir_once) {
+  // The index search of the current manual, whatever an earlier case left.
+  const size_t cached = index_index.size();
+  const std::optional<std::string> cached_file = initial_index_filename;
   reference_list list = apropos_in_all_indices("foo", 0);
   std::vector<std::string> got;
   for (const auto &r : list)
@@ -358,8 +361,10 @@ TEST_F(indices, apropos_scans_each_manual_of_the_dir_once) {
                      info_find_file("delta")->requested_name + " Top delta-foo",
                  }));
   EXPECT_TRUE(apropos_in_all_indices("no such entry", 0).empty());
-  // The cached list went with the key apropos changed.
-  EXPECT_TRUE(index_index.empty());
+  // Collecting the other manuals' indices leaves the current manual's index
+  // search as it was, so next-index-match can go on with it.
+  EXPECT_EQ(index_index.size(), cached);
+  EXPECT_EQ(initial_index_filename, cached_file);
 }
 
 } // namespace
