@@ -145,6 +145,35 @@ void show_generated_node(window *win, std::shared_ptr<node> n) {
   active_window = target;
 }
 
+// The index cache (entry list, its file and last index node, the node
+// ranges) taken aside while other manuals' indices are collected, and put
+// back when this goes.
+class saved_index_cache {
+public:
+  saved_index_cache()
+      : index_(std::move(index_index)), filename_(std::move(initial_index_filename)),
+        nodename_(std::move(initial_index_nodename)), ranges_(std::move(index_nodenames)) {
+    index_index.clear();
+    initial_index_filename.reset();
+    initial_index_nodename.reset();
+    index_nodenames.clear();
+  }
+  ~saved_index_cache() {
+    index_index = std::move(index_);
+    initial_index_filename = std::move(filename_);
+    initial_index_nodename = std::move(nodename_);
+    index_nodenames = std::move(ranges_);
+  }
+  saved_index_cache(const saved_index_cache &) = delete;
+  saved_index_cache &operator=(const saved_index_cache &) = delete;
+
+private:
+  reference_list index_;
+  std::optional<std::string> filename_;
+  std::optional<std::string> nodename_;
+  std::vector<index_node_range> ranges_;
+};
+
 } // namespace
 
 void add_index_to_index_nodenames(const reference_list &menu, const node *n) {
@@ -366,14 +395,19 @@ reference_list apropos_in_all_indices(const char *string, int verbose) {
   if (menu.empty()) return {};
   const std::string &dir_file = dir->split_parent.empty() ? dir->source_path : dir->split_parent;
 
+  // The index commands' cache describes the current manual; collecting the
+  // other manuals' indices goes through it, so it is put back afterwards and
+  // next-index-match goes on with the search made before.
+  saved_index_cache saved;
+
   reference_list all;
-  // File names of the items before the current one: a manual is scanned
-  // once however many of its nodes the dir lists.
-  std::unordered_set<std::string> earlier;
-  for (size_t k = 0; k < menu.size(); k++) {
-    reference &item = *menu[k];
+  // The manuals scanned so far: a manual is scanned once however many of its
+  // nodes the dir lists, and an item that named it but could not be read does
+  // not count.
+  std::unordered_set<std::string> scanned;
+  for (auto &entry : menu) {
+    reference &item = *entry;
     if (!item.target_file) item.target_file = dir_file;
-    if (k > 0) earlier.insert(*menu[k - 1]->target_file);
 
     std::unique_ptr<node> n =
         info_get_node(item.target_file->c_str(),
@@ -386,7 +420,7 @@ reference_list apropos_in_all_indices(const char *string, int verbose) {
     file_buffer *fb = info_find_file(file.c_str());
     if (!fb) continue;
     std::string requested = fb->requested_name;
-    if (earlier.count(requested)) continue;
+    if (!scanned.insert(requested).second) continue;
 
     if (verbose) message_in_echo_area(_("Scanning indices of `%s'..."), file.c_str());
     reference_list idx = info_indices_of_file_buffer(fb);

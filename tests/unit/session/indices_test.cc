@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -339,6 +340,13 @@ TEST(virtual_index_test, buffer_and_node_of_the_built_text) {
 }
 
 TEST_F(indices, apropos_scans_each_manual_of_the_dir_once) {
+  // The index commands' cache describes the manual shown before apropos.
+  ASSERT_EQ(index_entry_exists(show("alpha", "Top"), "foo"), 1);
+  const std::vector<std::string> cached = labels(index_index);
+  const std::optional<std::string> key = initial_index_filename;
+  const std::optional<std::string> last_index_node = initial_index_nodename;
+  const size_t ranges = index_nodenames.size();
+
   reference_list list = apropos_in_all_indices("foo", 0);
   std::vector<std::string> got;
   for (const auto &r : list)
@@ -358,8 +366,12 @@ TEST_F(indices, apropos_scans_each_manual_of_the_dir_once) {
                      info_find_file("delta")->requested_name + " Top delta-foo",
                  }));
   EXPECT_TRUE(apropos_in_all_indices("no such entry", 0).empty());
-  // The cached list went with the key apropos changed.
-  EXPECT_TRUE(index_index.empty());
+  // The other manuals were collected aside: the list, its key and its node
+  // ranges are those of the manual shown, so next-index-match goes on there.
+  EXPECT_EQ(labels(index_index), cached);
+  EXPECT_EQ(initial_index_filename, key);
+  EXPECT_EQ(initial_index_nodename, last_index_node);
+  EXPECT_EQ(index_nodenames.size(), ranges);
 }
 
 } // namespace
