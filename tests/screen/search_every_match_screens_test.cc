@@ -6,7 +6,7 @@
 // after an index apropos. Each case: the document, the keys, the node and
 // point afterwards and the echo area.
 
-#include "tests/screen/screen_harness.h"
+#include "tests/screen/search_screens.h"
 
 #include <gtest/gtest.h>
 
@@ -18,16 +18,21 @@
 namespace {
 
 using screen_test::format_screen;
-using screen_test::pty_options;
 using screen_test::pty_session;
 using screen_test::screen_state;
 using screen_test::temp_folder;
+// The pseudo-terminal of the other search screen tests: 12 rows, 80 columns.
+using search_screens_support::C_r;
+using search_screens_support::C_s;
+using search_screens_support::DEL;
+using search_screens_support::mode_line_shown;
+using search_screens_support::reader_options;
+using search_screens_support::RET;
 
 const std::string fixtures = std::string(FIXTURES_DIR) + "/searchloop";
-constexpr int rows = 14;
+constexpr int rows = 12;
 
-const std::string RET = "\r", DEL = "\x7f", C_s = "\x13", C_r = "\x12", M_x = "\x1bx",
-                  C_x_o = "\x18o";
+const std::string M_x = "\x1bx", C_x_o = "\x18o";
 
 struct match_case {
   const char *name;
@@ -50,23 +55,6 @@ std::string case_name(const ::testing::TestParamInfo<match_case> &info) {
   for (char &ch : name)
     if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
   return name;
-}
-
-// The reader in the case's folder, like a user who starts it on a file.
-pty_options reader_options(const temp_folder &home) {
-  pty_options options;
-  options.rows = rows;
-  options.cols = 80;
-  options.environment = {"TERM=xterm", "LC_ALL=C", "HOME=" + home.path(),
-                         "INFO_MAN_COMMAND=/nonexistent/man"};
-  options.working_directory = home.path();
-  return options;
-}
-
-bool mode_line_shown(const screen_state &s) {
-  for (const auto &line : s.lines)
-    if (line.rfind("-----Info: (", 0) == 0) return true;
-  return false;
 }
 
 std::string first_mode_line(const screen_state &s) {
@@ -297,6 +285,17 @@ const match_case cases[] = {
      4,
      0,
      "Search continued from the end of the document."},
+
+    // Backward, the match that ends where the current one begins is found.
+    {"search backward finds the adjoining match",
+     "",
+     "loop.info",
+     "Repeats",
+     {"s", "abc", RET, "}", "{"},
+     "-----Info: (loop.info)Repeats,",
+     3,
+     0,
+     ""},
 
     // The same across the subfiles of a split document.
     {"split repeat into the second subfile",

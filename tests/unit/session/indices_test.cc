@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -339,9 +340,13 @@ TEST(virtual_index_test, buffer_and_node_of_the_built_text) {
 }
 
 TEST_F(indices, apropos_scans_each_manual_of_the_dir_once) {
-  // The index search of the current manual, whatever an earlier case left.
-  const size_t cached = index_index.size();
-  const std::optional<std::string> cached_file = initial_index_filename;
+  // The index commands' cache describes the manual shown before apropos.
+  ASSERT_EQ(index_entry_exists(show("alpha", "Top"), "foo"), 1);
+  const std::vector<std::string> cached = labels(index_index);
+  const std::optional<std::string> key = initial_index_filename;
+  const std::optional<std::string> last_index_node = initial_index_nodename;
+  const size_t ranges = index_nodenames.size();
+
   reference_list list = apropos_in_all_indices("foo", 0);
   std::vector<std::string> got;
   for (const auto &r : list)
@@ -361,10 +366,12 @@ TEST_F(indices, apropos_scans_each_manual_of_the_dir_once) {
                      info_find_file("delta")->requested_name + " Top delta-foo",
                  }));
   EXPECT_TRUE(apropos_in_all_indices("no such entry", 0).empty());
-  // Collecting the other manuals' indices leaves the current manual's index
-  // search as it was, so next-index-match can go on with it.
-  EXPECT_EQ(index_index.size(), cached);
-  EXPECT_EQ(initial_index_filename, cached_file);
+  // The other manuals were collected aside: the list, its key and its node
+  // ranges are those of the manual shown, so next-index-match goes on there.
+  EXPECT_EQ(labels(index_index), cached);
+  EXPECT_EQ(initial_index_filename, key);
+  EXPECT_EQ(initial_index_nodename, last_index_node);
+  EXPECT_EQ(index_nodenames.size(), ranges);
 }
 
 } // namespace
