@@ -379,13 +379,6 @@ int begin_reading_session(std::unique_ptr<node> first, const node *error_node, c
   return 0;
 }
 
-// The output road wrote no node: the error node says why, on standard error,
-// and the run fails.
-int output_wrote_no_node(const node *error_node) {
-  show_error_node(error_node);
-  return 1;
-}
-
 // The index-search and options-node starts: the windows are made before the
 // terminal is prepared, so that a search that finds nothing leaves it alone.
 // --index-search goes to the node of the first matching entry (without -O a
@@ -545,13 +538,11 @@ void info_main(int argc, char **argv) {
     finish(printed ? 0 : 1);
   }
 
-  if (user_output_filename && goto_invocation_p && error_node)
-    finish(output_wrote_no_node(error_node.get()));
-
-  if (user_output_filename && !goto_invocation_p) {
-    if (error_node) finish(dump_error_node(error_node.get()));
+  // The output road, with -O or without, when the arguments led to an error
+  // instead of a node: the message, no node, status 1.
+  if (user_output_filename && error_node) finish(dump_error_node(error_node.get()));
+  if (user_output_filename && !goto_invocation_p)
     finish(dump_node_to_file(first.get(), user_output_filename->c_str(), dump_subnodes));
-  }
 
   if (error_node || (!index_search_p && !goto_invocation_p))
     finish(begin_reading_session(std::move(first), error_node.get(), nullptr, {}));

@@ -41,14 +41,16 @@ void init_messages();
 // The printf-style error report. Before the windows exist (or while the session
 // hook declines, e.g. while keys are replayed with the display inhibited) it
 // writes "info: MESSAGE\n" to standard error; afterwards the session shows it.
+// Either way MESSAGE is in its printed form (printed_form): the node and file
+// names in it cannot send control sequences to the terminal.
 void info_error(const char *format, ...) __attribute__((format(printf, 1, 2)));
 void vinfo_error(const char *format, va_list arguments) __attribute__((format(printf, 1, 0)));
 // While set, reports written to standard error are left in its buffer instead
 // of being flushed one by one (a dump of many nodes sets it for its duration).
 extern bool info_error_flush_held;
 
-// Shows a message node (its text is the message and a newline) as an error. Does
-// not set info_error_was_printed.
+// Shows a message node (its text is the message and a newline) as an error; on
+// standard error in its printed form. Does not set info_error_was_printed.
 void show_error_node(const node *message_node);
 
 // What the session installs once its windows exist. Each receives what is to

@@ -138,12 +138,12 @@ TEST_P(walk_stops, at_the_first_failed_move) {
   pty_session pty;
   ASSERT_TRUE(pty.start({NODEVIEW_BIN, "-d", ".", "-f", c.document}, reader_options(home)));
   ASSERT_TRUE(pty.wait_for(mode_line_shown)) << format_screen(pty.screen());
-  pty.wait_quiet();
+  ASSERT_TRUE(pty.wait_idle());
   if (c.replacement) home.write(c.document, c.replacement);
 
   pty.send(c.keys);
-  ASSERT_TRUE(pty.wait_quiet(300, 5000)) << "the reader kept writing:\n"
-                                         << format_screen(pty.screen());
+  ASSERT_TRUE(pty.wait_idle(10000)) << "the reader did not go back to reading keys:\n"
+                                    << format_screen(pty.screen());
   EXPECT_TRUE(screen_matches(pty.screen(), c.screen));
   // The error was shown once (twice at most: written, then drawn), not
   // repeated by a walk that tried again.
@@ -218,7 +218,7 @@ TEST_P(ending_signal, gives_the_terminal_back) {
   ASSERT_TRUE(pty.start({"/bin/sh", "-c", script, NODEVIEW_BIN, "-d", ".", "-f", "lone.info"},
                         reader_options(home)));
   ASSERT_TRUE(pty.wait_for(mode_line_shown)) << format_screen(pty.screen());
-  pty.wait_quiet();
+  ASSERT_TRUE(pty.wait_idle());
   std::string tty = terminal_of(pty.program_pid());
   ASSERT_FALSE(tty.empty());
   std::string before = read_file(home.path() + "/before");
@@ -244,7 +244,7 @@ TEST_P(ending_signal, gives_the_terminal_back) {
   // The screen is drawn again and keys work as before.
   ASSERT_TRUE(pty.wait_for(
       [&](const screen_state &s) { return pty.output().size() > sent_at && mode_line_shown(s); }));
-  pty.wait_quiet();
+  ASSERT_TRUE(pty.wait_idle());
   EXPECT_NE(stty_of(tty), before);
   pty.send("j");
   EXPECT_TRUE(pty.wait_for(last_row_is("Unknown command (j)."))) << format_screen(pty.screen());
@@ -268,7 +268,7 @@ TEST(size_signal, sigusr1_redraws_and_the_reader_goes_on) {
   pty_session pty;
   ASSERT_TRUE(pty.start({NODEVIEW_BIN, "-d", ".", "-f", "lone.info"}, reader_options(home)));
   ASSERT_TRUE(pty.wait_for(mode_line_shown)) << format_screen(pty.screen());
-  pty.wait_quiet();
+  ASSERT_TRUE(pty.wait_idle());
   screen_state first = pty.screen();
   size_t sent_at = pty.output().size();
 
@@ -277,7 +277,7 @@ TEST(size_signal, sigusr1_redraws_and_the_reader_goes_on) {
   ASSERT_TRUE(pty.wait_for([&](const screen_state &) {
     return pty.output().find("\033[H\033[2J", sent_at) != std::string::npos;
   })) << "no redraw after SIGUSR1";
-  pty.wait_quiet();
+  ASSERT_TRUE(pty.wait_idle());
   EXPECT_TRUE(screen_matches(pty.screen(), format_screen(first)));
   pty.send("j");
   EXPECT_TRUE(pty.wait_for(last_row_is("Unknown command (j)."))) << format_screen(pty.screen());
@@ -303,7 +303,7 @@ TEST(file_size_limit, print_node_past_it_keeps_the_reader) {
                          ".", "-f", "big.info"},
                         options));
   ASSERT_TRUE(pty.wait_for(mode_line_shown)) << format_screen(pty.screen());
-  pty.wait_quiet();
+  ASSERT_TRUE(pty.wait_idle());
   pty.send("\x1bxprint-node\r");
   EXPECT_TRUE(pty.wait_for(last_row_is("Done."))) << format_screen(pty.screen());
   EXPECT_LT(read_file(home.path() + "/printed").size(), document.size());
