@@ -1,7 +1,10 @@
 // Line layout, line starts and the column map of point's screen line.
 #include "info/screen/layout.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <cwchar>
 #include <cwctype>
 #include <string>
 
@@ -151,13 +154,109 @@ int info_tag(const mbiter_multi &iter, int handle, size_t *plen) {
   return 1;
 }
 
-size_t process_node_text(window *win, const char *start, int handle_tags, line_callback fn,
-                         void *closure) {
+namespace {
+
+// The printed text of the screen line being laid out.  The line starts need
+// only its size and columns, so without keep_text the bytes are counted, not
+// copied.
+template <bool keep_text> class printed_line {
+public:
+  void reserve(size_t n) {
+    if constexpr (keep_text) text_.reserve(n);
+  }
+  void append(const char *p, size_t n) {
+    if constexpr (keep_text)
+      text_.append(p, n);
+    else
+      bytes_ += n;
+  }
+  void push_back(char c) { append(&c, 1); }
+  void assign(const char *p, size_t n) {
+    clear();
+    append(p, n);
+  }
+  void clear() {
+    if constexpr (keep_text)
+      text_.clear();
+    else
+      bytes_ = 0;
+  }
+  // Drops the first n bytes.
+  void erase_front(size_t n) {
+    if constexpr (keep_text)
+      text_.erase(0, n);
+    else
+      bytes_ -= n;
+  }
+  size_t size() const {
+    if constexpr (keep_text)
+      return text_.size();
+    else
+      return bytes_;
+  }
+  bool empty() const { return size() == 0; }
+  // NUL-terminated; empty without keep_text.
+  const char *c_str() const {
+    if constexpr (keep_text)
+      return text_.c_str();
+    else
+      return "";
+  }
+
+private:
+  std::string text_;
+  size_t bytes_ = 0;
+};
+
+// Bytes below 0x80 that the layout shows as themselves in one column: a
+// printable character of one byte in the current locale.  Worked out for every
+// layout, since the locale may change between two of them.
+struct plain_bytes {
+  unsigned long long bits[2] = {0, 0};
+  bool all_printable_ascii = true; // every byte from space to '~' is plain
+
+  plain_bytes() {
+    for (unsigned c = 0x20; c < 0x7f; c++) {
+      char b = static_cast<char>(c);
+      wchar_t wc = static_cast<wchar_t>(c);
+      if (!is_basic(b)) {
+        mbstate_t state{};
+        if (std::mbrtowc(&wc, &b, 1, &state) != 1) wc = 0;
+      }
+      if (wc != 0 && std::iswprint(static_cast<wint_t>(wc)) && !(wc >= 0x80 && wc <= 0x9f))
+        bits[c >> 6] |= 1ULL << (c & 63);
+      else
+        all_printable_ascii = false;
+    }
+  }
+  bool has(unsigned char c) const { return c < 0x80 && ((bits[c >> 6] >> (c & 63)) & 1); }
+  // Length of the run of plain bytes at [p, end).
+  size_t run(const char *p, const char *end) const {
+    const char *q = p;
+    if (all_printable_ascii) {
+      // Eight bytes at a time while none is below space or above '~'.
+      constexpr uint64_t ones = 0x0101010101010101ULL, highs = 0x8080808080808080ULL;
+      while (end - q >= 8) {
+        uint64_t w;
+        std::memcpy(&w, q, 8);
+        if (((w - ones * 0x20) & ~w & highs) | (((w + ones * 1) | w) & highs)) break;
+        q += 8;
+      }
+    }
+    while (q < end && has(static_cast<unsigned char>(*q)))
+      q++;
+    return static_cast<size_t>(q - p);
+  }
+};
+
+template <bool keep_text>
+size_t lay_out(window *win, const char *start, int handle_tags, line_callback fn, void *closure) {
   if (!win->node || !win->node->text) return 0;
   const char *end = node_end(win);
   if (start < win->node->text || start > end) return 0;
 
-  std::string printed;
+  const plain_bytes plain;
+  printed_line<keep_text> printed;
   printed.reserve(static_cast<size_t>(win->width > 0 ? win->width : 0) + 1);
   long columns = 0;
   const char *line_start = start;
@@ -166,7 +265,21 @@ size_t process_node_text(window *win, const char *start, int handle_tags, line_c
 
   mbiter_multi it;
   mbiter_multi_begin(it, start, static_cast<size_t>(end - start));
-  while (mbiter_multi_more(it)) {
+  while (it.cur.ptr < end) {
+    // Plain printable text outside a shift state: as many of its bytes as fit
+    // on the line in one step, each one character of one column.
+    if (!it.shifted && columns < wrap_width - 1) {
+      const char *limit = it.cur.ptr + std::min<long>(wrap_width - 1 - columns, end - it.cur.ptr);
+      size_t n = plain.run(it.cur.ptr, limit);
+      if (n) {
+        printed.append(it.cur.ptr, n);
+        columns += static_cast<long>(n);
+        const char *next = it.cur.ptr + n;
+        mbiter_multi_begin(it, next, static_cast<size_t>(end - next));
+        continue;
+      }
+    }
+    mbiter_multi_next(it);
     item c = classify(it, columns, wrap_width - columns, handle_tags);
     if (columns + c.width < wrap_width) {
       printed.append(c.piece ? c.piece : "", c.piece_bytes);
@@ -182,7 +295,7 @@ size_t process_node_text(window *win, const char *start, int handle_tags, line_c
     }
 
     // The screen line ends here.
-    std::string carried;
+    printed_line<keep_text> carried;
     long carried_columns = 0;
     const char *next_start;
     bool consumed = true;
@@ -210,8 +323,9 @@ size_t process_node_text(window *win, const char *start, int handle_tags, line_c
       carried_columns = c.width - static_cast<long>(fit);
       next_start = it.cur.ptr + c.length;
     }
+    const char mark_char = (win->flags & window_flag_no_wrap) ? '$' : '\\';
     if (mark && win->top_row + static_cast<long>(pl_num) + 1 < the_screen->height) {
-      printed += (win->flags & window_flag_no_wrap) ? '$' : '\\';
+      printed.push_back(mark_char);
       columns++;
     }
     int stop = fn(closure, pl_num, ll_num, line_start, printed.c_str(), printed.size(),
@@ -237,14 +351,15 @@ size_t process_node_text(window *win, const char *start, int handle_tags, line_c
     // takes one column.
     while (columns >= wrap_width && wrap_width > 1) {
       size_t fit = static_cast<size_t>(wrap_width - 1);
-      std::string part = printed.substr(0, fit);
+      printed_line<keep_text> part;
+      part.append(printed.c_str(), std::min(fit, printed.size()));
       if (win->top_row + static_cast<long>(pl_num) + 1 < the_screen->height)
-        part += (win->flags & window_flag_no_wrap) ? '$' : '\\';
+        part.push_back(mark_char);
       stop = fn(closure, pl_num, ll_num, next_start, part.c_str(), part.size(),
                 static_cast<size_t>(wrap_width - 1 + (part.size() > fit ? 1 : 0)));
       pl_num++;
       if (stop) return pl_num;
-      printed.erase(0, fit);
+      printed.erase_front(fit);
       columns -= static_cast<long>(fit);
     }
     line_start = next_start;
@@ -258,8 +373,6 @@ size_t process_node_text(window *win, const char *start, int handle_tags, line_c
   return pl_num;
 }
 
-namespace {
-
 int _calc_line_starts(void *closure, size_t, size_t ll_num, const char *line_start, const char *,
                       size_t, size_t) {
   window *win = static_cast<window *>(closure);
@@ -271,12 +384,18 @@ int _calc_line_starts(void *closure, size_t, size_t ll_num, const char *line_sta
 
 } // namespace
 
+size_t process_node_text(window *win, const char *start, int handle_tags, line_callback fn,
+                         void *closure) {
+  return lay_out<true>(win, start, handle_tags, fn, closure);
+}
+
 void calculate_line_starts(window *win) {
   win->line_starts.clear();
   win->logical_line_numbers.clear();
   win->line_start_count = 0;
   if (!win->node) return;
-  if (win->node->text) process_node_text(win, win->node->text, 0, _calc_line_starts, win);
+  // Laid out without the printed text of the lines: only where each starts.
+  if (win->node->text) lay_out<false>(win, win->node->text, 0, _calc_line_starts, win);
   win->line_starts.push_back(nullptr);
   win->logical_line_numbers.push_back(0);
   window_line_map_init(win);

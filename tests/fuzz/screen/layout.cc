@@ -18,6 +18,7 @@ namespace {
 
 struct lines_seen {
   const node *n;
+  const window *win; // its line starts must be the starts of the printed layout
   size_t count = 0;
 };
 
@@ -26,6 +27,8 @@ int on_line(void *closure, size_t, size_t, const char *start, const char *printe
   auto *seen = static_cast<lines_seen *>(closure);
   if (start < seen->n->text || start > seen->n->text + seen->n->length) abort();
   if (!printed || printed[bytes] != '\0') abort();
+  if (seen->count >= seen->win->line_starts.size() || seen->win->line_starts[seen->count] != start)
+    abort();
   seen->count++;
   return 0;
 }
@@ -43,7 +46,7 @@ void lay_out(node *n, long width, int flags) {
     if (s < n->text || s > n->text + n->length) abort();
     if (i && s < win.line_starts[i - 1]) abort();
   }
-  lines_seen seen{n};
+  lines_seen seen{n, &win};
   size_t count = process_node_text(&win, n->text, 1, on_line, &seen);
   if (count != seen.count) abort();
   // Point at a few places: the column map and cursor columns must hold.

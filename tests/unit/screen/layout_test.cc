@@ -258,6 +258,37 @@ TEST(layout, printed_form_of_lines) {
        "\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e\n",
        {{"\xe6\x97\xa5\xe6\x9c\xac\\", 5}, {"\xe8\xaa\x9e", 2}}},
       {"combining mark takes no column", {utf8}, 20, false, "e\xcc\x81z\n", {{"e\xcc\x81z", 2}}},
+      // Runs of plain text meeting the window's edge and other characters.
+      {"'$', '@' and '`' are plain text", {}, 6, false, "a$@`bcd\n", {{"a$@`b\\", 6}, {"cd", 2}}},
+      {"'$', '@' and '`' in UTF-8", {utf8}, 6, false, "a$@`bcd\n", {{"a$@`b\\", 6}, {"cd", 2}}},
+      {"wide character right after a run that fills the line",
+       {utf8},
+       6,
+       false,
+       "abcd\xe6\x97\xa5x\n",
+       {{"abcd\\", 5}, {"\xe6\x97\xa5x", 3}}},
+      {"run after a carried octal form",
+       {"C", 0},
+       6,
+       false,
+       "abcd\xe9wxyz\n",
+       {{"abcd\\\\", 6}, {"351wx\\", 6}, {"yz", 2}}},
+      {"run after a multibyte character",
+       {utf8},
+       5,
+       false,
+       "\xc3\xa9"
+       "abcdef\n",
+       {{"\xc3\xa9"
+         "abc\\",
+         5},
+        {"def", 3}}},
+      {"run up to a colour sequence at the edge",
+       {},
+       5,
+       false,
+       "abcd\033[1mef\n",
+       {{"abcd\033[1m\\", 5}, {"ef", 2}}},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
@@ -482,15 +513,13 @@ TEST(layout, escape_recogniser) {
   EXPECT_EQ(len("\033[1m"), 0u);
 }
 
-// Random bytes of every kind in windows of every width: the layout always
-// ends, line starts never go backwards, no screen line is wider than the
-// window, and every column conversion stays on point's line.
-TEST(layout, hostile_text) {
-  const char *pieces[] = {"a",        "b ",       "\t",       "\n",       "\r",
-                          "\001",     "\033",     "\033[",    "\033[1m",  "\033[38;5;1m",
-                          "\x7f",     "\x85",     "\xe9",     "\xc3\xa9", "\xe6\x97\xa5",
-                          "\xcc\x81", "\xf0\x9f", "\xc2\x9b", "\b[",      "]"};
-  unsigned seed = 12345;
+// Random texts made of pieces in windows of every width up to max_width: the
+// layout always ends, line starts never go backwards and are the starts and
+// line numbers of the printed layout (they are laid out without the printed
+// text), no screen line is wider than the window, and every column conversion
+// stays on point's line.
+void check_random_layouts(const std::vector<std::string> &pieces, unsigned seed, int max_pieces,
+                          long max_width) {
   auto next = [&seed] {
     seed = seed * 1103515245 + 12345;
     return (seed >> 16) & 0x7fff;
@@ -501,15 +530,10 @@ TEST(layout, hostile_text) {
                  static_cast<int>(next() % 2)};
       layout_fixture f(s);
       std::string text;
-      int count = static_cast<int>(next() % 60);
-      for (int i = 0; i < count; i++) {
-        unsigned k = next() % (sizeof pieces / sizeof pieces[0] + 1);
-        if (k == sizeof pieces / sizeof pieces[0])
-          text += '\0';
-        else
-          text += pieces[k];
-      }
-      long width = static_cast<long>(next() % 14);
+      int count = static_cast<int>(next() % static_cast<unsigned>(max_pieces));
+      for (int i = 0; i < count; i++)
+        text += pieces[next() % pieces.size()];
+      long width = static_cast<long>(next() % static_cast<unsigned>(max_width));
       bool truncate = next() % 2;
       SCOPED_TRACE(std::string(locale) + " width " + std::to_string(width));
       auto lines = f.lay_out(text, width, truncate);
@@ -523,6 +547,8 @@ TEST(layout, hostile_text) {
           EXPECT_GE(lines[i].start, lines[i - 1].start);
         }
         EXPECT_LE(lines[i].start, static_cast<long>(text.size()));
+        EXPECT_EQ(w.line_starts[i] - w.node->text, lines[i].start) << "line " << i;
+        EXPECT_EQ(static_cast<size_t>(w.logical_line_numbers[i]), lines[i].logical) << "line " << i;
       }
       for (long p = 0; p <= static_cast<long>(text.size()); p++) {
         w.point = p;
@@ -535,6 +561,39 @@ TEST(layout, hostile_text) {
       }
     }
   }
+}
+
+// Random bytes of every kind.
+TEST(layout, hostile_text) {
+  check_random_layouts({"a",
+                        "b ",
+                        "\t",
+                        "\n",
+                        "\r",
+                        "\001",
+                        "\033",
+                        "\033[",
+                        "\033[1m",
+                        "\033[38;5;1m",
+                        "\x7f",
+                        "\x85",
+                        "\xe9",
+                        "\xc3\xa9",
+                        "\xe6\x97\xa5",
+                        "\xcc\x81",
+                        "\xf0\x9f",
+                        "\xc2\x9b",
+                        "\b[",
+                        "]",
+                        std::string(1, '\0')},
+                       12345, 60, 14);
+}
+
+// Runs of plain text longer than the window among other characters.
+TEST(layout, plain_runs_among_other_text) {
+  check_random_layouts({"abcdefghijklmnopqrstuvwxyz", "0123456", "$@`", " ", "\t", "\n", "\r",
+                        "\001", "\033[1m", "\x7f", "\xe9", "\xc3\xa9", "\xe6\x97\xa5", "\xf0\x9f"},
+                       777, 40, 30);
 }
 
 } // namespace
