@@ -381,7 +381,9 @@ bool pty_session::read_some(int timeout_ms) {
     }
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && errno == EIO && !got) {
-      // Every copy of the pty's other side is closed: nothing more will come.
+      // Every copy of the pty's other side is closed and all it wrote was
+      // read: nothing more will come.
+      other_side_closed_ = true;
       struct timespec pause {
         0, 10 * 1000 * 1000
       };
@@ -400,14 +402,7 @@ bool pty_session::wait_quiet(int quiet_ms, int max_ms) {
     auto round = steady::now();
     if (read_some(std::min(quiet_ms, remaining))) continue;
     if (elapsed_ms(round) >= quiet_ms) return true;
-    if (exited_) return true;
-    int status;
-    if (leader_ > 0 && waitpid(leader_, &status, WNOHANG) == leader_) {
-      exited_ = true;
-      exit_status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-      read_some(0);
-      return true;
-    }
+    if (check_exit()) return true;
   }
 }
 
@@ -436,11 +431,20 @@ pty_options reader_pty_options(const temp_folder &home, int rows, int cols, bool
 bool pty_session::check_exit() {
   if (exited_) return true;
   int status;
-  if (leader_ > 0 && waitpid(leader_, &status, WNOHANG) == leader_) {
-    exited_ = true;
-    exit_status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  if (leader_ <= 0 || waitpid(leader_, &status, WNOHANG) != leader_) return false;
+  exited_ = true;
+  exit_status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  // What the program wrote last may still be on its way through the pty:
+  // with the test's own copy of the program side closed, reading ends only
+  // when all of it has come.
+  if (slave_ >= 0) {
+    close(slave_);
+    slave_ = -1;
   }
-  return exited_;
+  auto start = steady::now();
+  while (!other_side_closed_ && elapsed_ms(start) < 5000)
+    read_some(50);
+  return true;
 }
 
 bool pty_session::program_waits_for_input() const {
@@ -476,11 +480,7 @@ bool pty_session::wait_idle(int max_ms) {
   auto last_output = steady::now();
   for (;;) {
     if (read_some(5)) last_output = steady::now();
-    if (check_exit()) {
-      while (read_some(0)) {
-      }
-      return true;
-    }
+    if (check_exit()) return true;
     int unread = 0;
     bool keys_read = slave_ < 0 || (ioctl(slave_, FIONREAD, &unread) == 0 && unread == 0);
     // Keys just written may still be on their way to the program, which
@@ -548,18 +548,10 @@ bool pty_session::wait_stopped(int max_ms) {
 
 int pty_session::wait_exit(int max_ms) {
   auto start = steady::now();
-  while (!exited_) {
-    int status;
-    pid_t r = waitpid(leader_, &status, WNOHANG);
-    if (r == leader_) {
-      exited_ = true;
-      exit_status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-      break;
-    }
+  while (!check_exit()) {
     if (elapsed_ms(start) >= max_ms) return -1;
     read_some(20);
   }
-  read_some(0);
   return exit_status_;
 }
 

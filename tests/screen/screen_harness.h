@@ -155,12 +155,14 @@ public:
 
 private:
   bool read_some(int timeout_ms);
-  // Reaps the small parent when it has ended; true when it has.
+  // Reaps the small parent when it has ended, and then reads all the program
+  // wrote; true when it has ended.
   bool check_exit();
   // The program is blocked waiting for input from its terminal.
   bool program_waits_for_input() const;
 
   int slave_ = -1; // the pty's program side, to see the keys not read yet
+  bool other_side_closed_ = false;
   long switches_at_send_ = -1;
   struct termios modes_at_start_ {};
 

@@ -1,6 +1,8 @@
-// Questions in the echo area on a real terminal (the search command asks
-// with a plain read): the line as typed and edited with the cursor at point,
-// bracketed notes and their removal.
+// Questions in the echo area on a real terminal: the line as typed and
+// edited with the cursor at point (the search command asks with a plain
+// read), bracketed notes and their removal; completion (the menu-item
+// command) with the common prefix, the "*Completions*" window that comes and
+// goes, the small window that lends itself to the list, and refused answers.
 #include "tests/screen/screen_harness.h"
 
 #include <gtest/gtest.h>
@@ -32,13 +34,26 @@ auto last_row_is(const std::string &text) {
   return [text](const screen_state &s) { return !s.lines.empty() && s.lines.back() == text; };
 }
 
+auto last_row_starts(const std::string &text) {
+  return [text](const screen_state &s) {
+    return !s.lines.empty() && s.lines.back().compare(0, text.size(), text) == 0;
+  };
+}
+
+bool has_row(const screen_state &s, const std::string &text) {
+  for (const auto &line : s.lines)
+    if (line == text) return true;
+  return false;
+}
+
 bool has_row_starting(const screen_state &s, const std::string &text) {
   for (const auto &line : s.lines)
     if (line.compare(0, text.size(), text) == 0) return true;
   return false;
 }
 
-class echo_read : public ::testing::Test {
+// The reader on the echo fixture, with the steps of a question.
+class echo_session : public ::testing::Test {
 protected:
   void start(int rows) {
     ASSERT_TRUE(pty.start({NODEVIEW_BIN, "-f", fixture}, reader_options(home, rows)));
@@ -69,6 +84,9 @@ protected:
   temp_folder home;
   pty_session pty;
 };
+
+class echo_read : public echo_session {};
+class echo_completion : public echo_session {};
 
 std::string rtrim(std::string text) {
   while (!text.empty() && text.back() == ' ')
@@ -177,6 +195,77 @@ TEST_F(echo_read, a_line_wider_than_the_screen_shows_the_part_with_point) {
   EXPECT_EQ(at_start.cursor_row, 9);
   EXPECT_EQ(at_start.cursor_col, static_cast<int>(prompt.size()));
   quit();
+}
+
+TEST_F(echo_completion, completion_lists_in_a_window_of_its_own_that_goes_at_the_end) {
+  start(12);
+  keys("m");
+  ASSERT_TRUE(pty.wait_for(last_row_starts("Menu item"))) << format_screen(pty.screen());
+  // The harness drops the blank that ends the prompt.
+  std::string prompt = pty.screen().lines.back() + " ";
+  keys("alp\t");
+  EXPECT_EQ(pty.screen().lines.back(), prompt + "Alpha");
+  keys("\t");
+  screen_state listed = pty.screen();
+  EXPECT_TRUE(has_row(listed, "3 completions:")) << format_screen(listed);
+  EXPECT_TRUE(has_row(listed, "Alpha one    Alpha two    Alphabet")) << format_screen(listed);
+  EXPECT_TRUE(has_row_starting(listed, "-----Info: *Completions*")) << format_screen(listed);
+  // The node stays above the list.
+  EXPECT_TRUE(has_row_starting(listed, "-----Info: (echo.info)Top")) << format_screen(listed);
+  EXPECT_EQ(listed.cursor_row, 11);
+  // SPC right after the list goes on where a label has a space.
+  keys(" ");
+  EXPECT_EQ(pty.screen().lines.back(), prompt + "Alpha");
+  EXPECT_EQ(pty.screen().cursor_col, static_cast<int>(prompt.size()) + 6);
+  // A full redraw shows the same screen.
+  screen_state spaced = pty.screen();
+  keys("\x0c");
+  EXPECT_TRUE(screen_matches(pty.screen(), format_screen(spaced)));
+  // t leaves one match, which is accepted.
+  keys("t\r");
+  screen_state chosen = pty.screen();
+  EXPECT_TRUE(has_row_starting(chosen, "-----Info: (echo.info)Alpha two")) << format_screen(chosen);
+  EXPECT_FALSE(has_row_starting(chosen, "-----Info: *Completions*")) << format_screen(chosen);
+  EXPECT_FALSE(has_row(chosen, "3 completions:")) << format_screen(chosen);
+  pty.send("q");
+  EXPECT_EQ(pty.wait_exit(), 0);
+}
+
+TEST_F(echo_completion, a_small_window_shows_the_list_until_the_question_ends) {
+  start(7); // one window of 5 lines: too small to split
+  keys("m");
+  ASSERT_TRUE(pty.wait_for(last_row_starts("Menu item"))) << format_screen(pty.screen());
+  keys("alp\t\t");
+  screen_state listed = pty.screen();
+  EXPECT_TRUE(has_row(listed, "3 completions:")) << format_screen(listed);
+  EXPECT_TRUE(has_row_starting(listed, "-----Info: *Completions*")) << format_screen(listed);
+  EXPECT_FALSE(has_row_starting(listed, "-----Info: (echo.info)Top")) << format_screen(listed);
+  // C-g on the typed text gives the window its node back; the question goes on.
+  keys("\x07");
+  screen_state back = pty.screen();
+  EXPECT_TRUE(has_row_starting(back, "-----Info: (echo.info)Top")) << format_screen(back);
+  EXPECT_TRUE(last_row_starts("Menu item")(back)) << format_screen(back);
+  keys("\x07");
+  EXPECT_TRUE(pty.wait_for(last_row_is("Quit"))) << format_screen(pty.screen());
+  pty.send("q");
+  EXPECT_EQ(pty.wait_exit(), 0);
+}
+
+TEST_F(echo_completion, a_refused_answer_shows_a_note_and_the_question_goes_on) {
+  start(10);
+  keys("m");
+  ASSERT_TRUE(pty.wait_for(last_row_starts("Menu item"))) << format_screen(pty.screen());
+  std::string prompt = pty.screen().lines.back() + " ";
+  keys("zz\r");
+  EXPECT_TRUE(pty.wait_for(last_row_is(prompt + "zz [No completions]"), 1500))
+      << format_screen(pty.screen());
+  keys("\x01\x0b"
+       "beta\r");
+  EXPECT_TRUE(pty.wait_for([](const screen_state &s) {
+    return has_row_starting(s, "-----Info: (echo.info)Beta");
+  })) << format_screen(pty.screen());
+  pty.send("q");
+  EXPECT_EQ(pty.wait_exit(), 0);
 }
 
 } // namespace
