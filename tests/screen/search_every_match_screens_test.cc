@@ -6,7 +6,9 @@
 // after an index apropos. Each case: the document, the keys, the node and
 // point afterwards and the echo area.
 
-#include "tests/screen/search_screens.h"
+#include "tests/screen/screen_harness.h"
+
+#include <termios.h>
 
 #include <gtest/gtest.h>
 
@@ -18,16 +20,31 @@
 namespace {
 
 using screen_test::format_screen;
+using screen_test::pty_options;
 using screen_test::pty_session;
 using screen_test::screen_state;
 using screen_test::temp_folder;
+
 // The pseudo-terminal of the other search screen tests: 12 rows, 80 columns.
-using search_screens_support::C_r;
-using search_screens_support::C_s;
-using search_screens_support::DEL;
-using search_screens_support::mode_line_shown;
-using search_screens_support::reader_options;
-using search_screens_support::RET;
+pty_options reader_options(const temp_folder &home) {
+  pty_options options;
+  options.rows = 12;
+  options.cols = 80;
+  options.environment = {"TERM=xterm", "LC_ALL=C", "HOME=" + home.path(),
+                         "INFO_MAN_COMMAND=/nonexistent/man"};
+  options.working_directory = home.path();
+  options.setup_modes = [](struct termios &modes) {
+    modes.c_lflag |= ICANON | ECHO | ISIG;
+    modes.c_cc[VINTR] = 3;
+  };
+  return options;
+}
+
+bool mode_line_shown(const screen_state &s) {
+  return s.lines.size() == 12 && s.lines[10].rfind("-----Info: (", 0) == 0;
+}
+
+const std::string RET = "\r", DEL = "\x7f", C_s = "\x13", C_r = "\x12";
 
 const std::string fixtures = std::string(FIXTURES_DIR) + "/searchloop";
 constexpr int rows = 12;
