@@ -4,11 +4,9 @@
 
 #include <libintl.h>
 
-#include <algorithm>
 #include <cctype>
 #include <climits>
 #include <cstdlib>
-#include <cstring>
 
 #include "info/document/nodes.h"
 #include "info/screen/display.h"
@@ -210,7 +208,8 @@ void incremental_search(window *win, int count, int) {
           isearch_string_index = static_cast<int>(isearch_string.size());
           searching = true;
         } else {
-          // A failing string is searched again from where it failed.
+          // A failing string is searched for again from the current match,
+          // without stepping on.
           next_match = !failing;
           searching = true;
         }

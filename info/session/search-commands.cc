@@ -59,7 +59,7 @@ int search_one_node(std::string_view string, node *n, int64_t start, window *win
   int result = search_not_found;
   int64_t begin = -1, end = -1;
   search_binding found;
-  int64_t offset;
+  int64_t offset = -1;
 
   if (match_nodename) {
     long h = string_in_line("Node:", n->text);
