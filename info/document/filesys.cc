@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -534,6 +535,22 @@ std::optional<std::string> run_decompressor(const char *decompressor, int in_fd)
   return result;
 }
 
+// Sizes TEXT to SIZE bytes. The pages of a large text are brought in with one request
+// where the system takes it: a fault for each page costs more than its bytes.
+void allocate_text(std::string &text, size_t size) {
+  text.reserve(size);
+#ifdef MADV_POPULATE_WRITE
+  constexpr size_t page = 4096;
+  if (size >= 64 * page) {
+    auto start = reinterpret_cast<uintptr_t>(text.data());
+    uintptr_t first = (start + page - 1) & ~(page - 1);
+    uintptr_t end = (start + size) & ~(page - 1);
+    if (end > first) madvise(reinterpret_cast<void *>(first), end - first, MADV_POPULATE_WRITE);
+  }
+#endif
+  text.resize(size);
+}
+
 } // namespace
 
 int filesys_open_regular(const char *path) {
@@ -596,7 +613,8 @@ std::optional<std::string> read_plain_file(const char *path, const struct stat &
     return std::nullopt;
   }
   size_t size = status.st_size > 0 ? static_cast<size_t>(status.st_size) : 0;
-  std::string text(size, '\0');
+  std::string text;
+  allocate_text(text, size);
   size_t got = 0;
   int error = 0;
   while (got < size) {

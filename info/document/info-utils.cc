@@ -75,50 +75,6 @@ void collapse_whitespace_after(std::string &string, size_t begin) {
   string.resize(w);
 }
 
-// A string to be found in either case, its bytes case-swapped once for all
-// the searches of one scan.
-class folded_needle {
-public:
-  explicit folded_needle(std::string_view needle) : plain_(needle) {
-    swapped_.resize(needle.size());
-    for (size_t i = 0; i < needle.size(); i++) {
-      auto c = static_cast<unsigned char>(needle[i]);
-      if (islower(c))
-        c = static_cast<unsigned char>(toupper(c));
-      else if (isupper(c))
-        c = static_cast<unsigned char>(tolower(c));
-      swapped_[i] = static_cast<char>(c);
-    }
-  }
-
-  // The offset of the first match wholly inside [from, to) of text, or -1.
-  int64_t find(const char *text, int64_t from, int64_t to) const {
-    const auto n = static_cast<int64_t>(plain_.size());
-    if (n == 0 || from + n > to) return -1;
-    const char *limit = text + (to - n + 1); // matches begin before this
-    const char first = plain_[0], other = swapped_[0];
-    for (const char *c = text + from; c < limit; c++) {
-      // The next byte that can begin a match, in either case.
-      const char *a = static_cast<const char *>(std::memchr(c, first, limit - c));
-      if (other != first) {
-        const char *b = static_cast<const char *>(std::memchr(c, other, (a ? a : limit) - c));
-        if (b) a = b;
-      }
-      if (!a) return -1;
-      c = a;
-      int64_t i = 1;
-      while (i < n && (c[i] == plain_[i] || c[i] == swapped_[i]))
-        i++;
-      if (i == n) return c - text;
-    }
-    return -1;
-  }
-
-private:
-  std::string_view plain_;
-  std::string swapped_;
-};
-
 // Calls item(label_start, colon, limit) for every menu item (marker "\n* ")
 // or cross reference ("*Note") whose marker lies in the binding's range and
 // whose label ends with a colon; `limit` is the end of the node.
@@ -126,7 +82,7 @@ template <typename item_function>
 void scan_references(bool menu, const search_binding *binding, item_function item) {
   const char *text = binding->text;
   if (!text) return;
-  const folded_needle marker(menu ? "\n* " : "*Note");
+  const folded_string marker(menu ? "\n* " : "*Note");
   const int64_t marker_length = menu ? 3 : 5;
   const int64_t lo = std::min(binding->start, binding->end);
   const int64_t hi = std::max(binding->start, binding->end);
@@ -201,7 +157,7 @@ reference_list info_references_internal(bool menu, const search_binding *binding
 // Where the items of a node's menu begin: the newline that ends its "* Menu:"
 // line (so that an item on the very next line is found), or -1.
 int64_t menu_start(const char *text, long length) {
-  static const folded_needle menu_label("\n* Menu:");
+  static const folded_string menu_label("\n* Menu:");
   int64_t at = menu_label.find(text, 0, length);
   if (at < 0) return -1;
   int64_t nl = at + 1;
@@ -273,6 +229,62 @@ spec_parts split_node_spec(std::string_view spec, int mode) {
 }
 
 } // namespace
+
+folded_string::folded_string(std::string_view string) : plain_(string), swapped_(string) {
+  for (char &c : swapped_) {
+    auto b = static_cast<unsigned char>(c);
+    if (islower(b))
+      b = static_cast<unsigned char>(toupper(b));
+    else if (isupper(b))
+      b = static_cast<unsigned char>(tolower(b));
+    c = static_cast<char>(b);
+  }
+}
+
+bool folded_string::matches_at(const char *at) const {
+  for (size_t i = 1; i < plain_.size(); i++)
+    if (at[i] != plain_[i] && at[i] != swapped_[i]) return false;
+  return true;
+}
+
+int64_t folded_string::find(const char *text, int64_t from, int64_t to) const {
+  const auto n = static_cast<int64_t>(plain_.size());
+  if (n == 0 || from + n > to) return -1;
+  const char *limit = text + (to - n + 1); // matches begin before this
+  const char *c = text + from;
+  if (n > 1 && plain_[0] == '\n' && plain_[1] == swapped_[1]) {
+    // A match is a line that begins with the second byte: the lines are found by that
+    // byte, which is rarer than a newline, and a line where it is not first is passed by.
+    const char second = plain_[1];
+    while (c < limit) {
+      auto b = static_cast<const char *>(std::memchr(c + 1, second, limit - c));
+      if (!b) return -1;
+      if (b[-1] == '\n' && matches_at(b - 1)) return b - 1 - text;
+      auto nl = static_cast<const char *>(std::memchr(b, '\n', limit - b));
+      if (!nl) return -1;
+      c = nl;
+    }
+    return -1;
+  }
+  const char first = plain_[0], other = swapped_[0];
+  for (; c < limit; c++) {
+    // The next byte that can begin a match, in either case.
+    auto a = static_cast<const char *>(std::memchr(c, first, limit - c));
+    if (other != first) {
+      auto b = static_cast<const char *>(std::memchr(c, other, (a ? a : limit) - c));
+      if (b) a = b;
+    }
+    if (!a) return -1;
+    c = a;
+    if (matches_at(c)) return c - text;
+  }
+  return -1;
+}
+
+long folded_string::in_line(const char *text) const {
+  int64_t at = find(text, 0, strchrnul(text, '\n') - text);
+  return at < 0 ? -1 : static_cast<long>(at + static_cast<int64_t>(plain_.size()));
+}
 
 void info_parse_node(std::string_view spec, int mode) {
   info_parsed_filename.reset();
@@ -449,15 +461,24 @@ const char *printed_representation(const char *bytes, size_t count, size_t colum
 }
 
 std::string printed_form(std::string_view text) {
-  // Most names are printable ASCII: those are returned as they are without
+  std::string out;
+  append_printed_form(out, text);
+  return out;
+}
+
+void append_printed_form(std::string &out, std::string_view text) {
+  // Most names are printable ASCII: those are taken as they are without
   // looking at characters.
   bool plain = std::all_of(text.begin(), text.end(), [](char c) {
     auto b = static_cast<unsigned char>(c);
     return b >= 0x20 && b < 0x7f;
   });
-  if (plain) return std::string(text);
+  if (plain) {
+    out.append(text);
+    return;
+  }
 
-  std::string out;
+  const size_t start = out.size();
   mbiter_multi it;
   for (mbiter_multi_begin(it, text.data(), text.size()); mbiter_multi_more(it);
        mbiter_multi_step(it)) {
@@ -476,10 +497,9 @@ std::string printed_form(std::string_view text) {
       continue;
     }
     size_t n;
-    const char *rep = printed_representation(c.ptr, c.length, out.size(), &n);
+    const char *rep = printed_representation(c.ptr, c.length, out.size() - start, &n);
     out.append(rep, n);
   }
-  return out;
 }
 
 const char *filename_non_directory(const char *path) {

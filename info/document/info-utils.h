@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -42,6 +43,22 @@ void info_parse_node(const char *spec, int mode); // null counts as empty
 // Parses the node name and file after `label` (such as "Next:", any case) in the first line
 // of the node's text; both names none when the label is absent.
 void info_parse_label(const char *label, const node *n);
+
+// A string found in either case (each byte and its case-swapped form in the locale), swapped
+// once for many searches.
+class folded_string {
+public:
+  explicit folded_string(std::string_view string);
+  // The offset of the first match wholly inside [from, to) of `text`, or -1.
+  int64_t find(const char *text, int64_t from, int64_t to) const;
+  // As string_in_line: the offset just past the first match in the line that begins at
+  // `text` (up to a newline or a NUL), or -1.
+  long in_line(const char *text) const;
+
+private:
+  bool matches_at(const char *at) const; // after the first byte
+  std::string plain_, swapped_;
+};
 
 // Menu items of a node (after its "* Menu:" line).
 reference_list info_menu_of_node(const node *n);
@@ -89,6 +106,8 @@ const char *printed_representation(const char *bytes, size_t count, size_t colum
 // sequence of the terminal it is written to. Printable text is unchanged, so
 // the form of a printed form is itself.
 std::string printed_form(std::string_view text);
+// The same appended to `out`.
+void append_printed_form(std::string &out, std::string_view text);
 
 // Just past the last "/" of the path, or the whole path.
 const char *filename_non_directory(const char *path);

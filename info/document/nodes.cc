@@ -33,6 +33,17 @@ constexpr const char indirect_label[] = "Indirect:\n";
 constexpr long tags_window = 1000;   // how far back from the end a tag table is looked for
 constexpr long locate_window = 1000; // how far around its tag offset a node is looked for
 
+// The labels of a tag-table line and of a node header, in either case, as string_in_line
+// finds them.
+long node_label_in_line(const char *line) {
+  static const folded_string label(node_label);
+  return label.in_line(line);
+}
+long ref_label_in_line(const char *line) {
+  static const folded_string label(ref_label);
+  return label.in_line(line);
+}
+
 // Sum of two offsets, or -1 when it would not fit (hostile tag tables hold any number).
 long offset_add(long a, long b) {
   long r;
@@ -176,10 +187,10 @@ long read_tag_line(file_buffer *fb, long p, bool *made) {
   const char *text = fb->text;
   const char *line = text + p;
   if (!*made && at_indirect_label(line)) return next_line(fb, p);
-  long label = string_in_line(node_label, line);
+  long label = node_label_in_line(line);
   bool anchor = false;
   if (label == -1) {
-    label = string_in_line(ref_label, line);
+    label = ref_label_in_line(line);
     anchor = true;
   }
   if (label == -1) return -1;
@@ -220,7 +231,7 @@ char *locate_node_start(char **text, std::string_view name, long min, long max, 
   if (pos != -1 && skip_node_separator(at) != 0) {
     char *sep = at - back + pos;
     char *header = sep + skip_node_separator(sep);
-    long label = string_in_line(node_label, header);
+    long label = node_label_in_line(header);
     if (label != -1) {
       const char *found = header + label;
       found += skip_whitespace(found);
@@ -490,6 +501,10 @@ void info_hold_file_checks(bool hold) {
   files_checked.clear();
 }
 
+bool info_file_checks_held() {
+  return file_checks_held;
+}
+
 file_buffer *info_find_file(const char *filename) {
   return info_find_file_internal(filename, 1);
 }
@@ -516,10 +531,10 @@ void get_nodes_of_info_file(file_buffer *fb) {
     long after = pos + skip_node_separator(fb->text + pos);
     b.start = after;
     const char *line = fb->text + after;
-    long label = string_in_line(node_label, line);
+    long label = node_label_in_line(line);
     bool anchor = false;
     if (label == -1) {
-      label = string_in_line(ref_label, line);
+      label = ref_label_in_line(line);
       anchor = true;
     }
     if (label == -1) continue;
@@ -546,6 +561,11 @@ void get_nodes_of_tags_table(file_buffer *fb, const search_binding *table) {
   if (pos == -1) return;
   long p = pos + skip_node_separator(fb->text + pos);
   p += skip_line(fb->text + p); // the "Tag Table:" line
+  // An entry a line: the table grows once.
+  size_t lines = 0;
+  for (const char *c = fb->text + p, *end = fb->text + table->end; c < end; c++)
+    lines += *c == '\n';
+  fb->tags.reserve(fb->tags.size() + lines);
   bool made = false;
   while (p >= 0 && p < table->end)
     p = read_tag_line(fb, p, &made);

@@ -100,6 +100,9 @@ file_buffer *info_find_file_internal(const char *filename, int get_tags);
 // again: one batch of lookups (writing a whole document) reads one version of
 // each file. Releasing the hold makes the next lookup look at the disk again.
 void info_hold_file_checks(bool hold);
+// Whether the checks are held now: a buffer found then stays loaded, with the same text and
+// tag table, until the hold ends.
+bool info_file_checks_held();
 // Read a file into a new buffer, not yet remembered.
 std::unique_ptr<file_buffer> info_load_file_internal(const char *filename, int get_tags);
 std::unique_ptr<file_buffer> info_load_file(const char *filename);

@@ -3,12 +3,15 @@
 #include "info/session/dump.h"
 
 #include <libintl.h>
+#include <strings.h>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -26,12 +29,81 @@
 
 namespace {
 
-// Names of the nodes written in the current dump. Copies, so that a node
-// record released meanwhile never leaves a dangling name behind.
-std::unordered_set<std::string> dumped_already;
+// The nodes written in the current dump, by name. While a dump holds its file checks, the
+// names of one buffer's tags are marked by the position of the first tag of each name;
+// other names are kept as copies, so that a node record released meanwhile never leaves a
+// dangling name behind.
+struct written_nodes {
+  file_buffer *fb = nullptr; // whose tags the marks count; null before it is known
+  std::vector<bool> marks;
+  std::unordered_set<std::string> names;
 
-// The progress report of each node, translated once per dump.
+  void clear() {
+    fb = nullptr;
+    marks.clear();
+    names.clear();
+  }
+
+  // From now on, the names of FB's tags are marked by position.
+  void key_by_tags_of(file_buffer *buffer) {
+    fb = buffer;
+    marks.assign(fb->tags.size(), false);
+    for (const std::string &name : names)
+      if (tag_entry *tag = info_tag_of_name(fb, name)) marks[position(tag)] = true;
+  }
+
+  size_t position(const tag_entry *tag) const { return static_cast<size_t>(tag - fb->tags.data()); }
+
+  // Whether the tag at POSITION was written already; marks it written.
+  bool mark(size_t position) {
+    if (marks[position]) return false;
+    marks[position] = true;
+    return true;
+  }
+
+  // Whether a node of that name was written already; marks it written.
+  bool mark(const std::string &name) {
+    if (fb)
+      if (tag_entry *tag = info_tag_of_name(fb, name)) return mark(position(tag));
+    return names.insert(name).second;
+  }
+} written;
+
+// The progress report of each node, translated once per dump, and the parts of it around
+// its "%s" when that is its only directive.
 const char *writing_node_format = nullptr;
+std::string_view writing_node_prefix, writing_node_suffix;
+bool writing_node_split = false;
+
+void translate_progress_report() {
+  if (writing_node_format) return;
+  writing_node_format = _("Writing node %s...");
+  std::string_view format = writing_node_format;
+  size_t directive = format.find('%');
+  writing_node_split = directive != std::string_view::npos &&
+                       format.compare(directive, 2, "%s") == 0 &&
+                       format.find('%', directive + 2) == std::string_view::npos;
+  if (writing_node_split) {
+    writing_node_prefix = format.substr(0, directive);
+    writing_node_suffix = format.substr(directive + 2);
+  }
+}
+
+// Reports that the node named NAME of FILE is written. info_error shows the
+// names in their printed form; the node's own bytes are written as they are.
+void report_writing(const std::string &file, const std::string &name) {
+  translate_progress_report();
+  std::string rep = node_printed_rep(file, name);
+  if (!writing_node_split) {
+    info_error(writing_node_format, rep.c_str());
+    return;
+  }
+  static std::string message;
+  message.assign(writing_node_prefix);
+  message += rep;
+  message += writing_node_suffix;
+  info_error_message(message.c_str());
+}
 
 // The first error number of a failed write in the current dump; 0 for none.
 int dump_write_error = 0;
@@ -45,39 +117,154 @@ void note_write_error() {
 bool dump_wrote_node = false;
 bool dump_lookup_failed = false;
 
-// Looks up and writes one node; gives the node names of its menu items that
-// are to be written after it (none when it is not written or not followed).
-std::vector<std::optional<std::string>> dump_one_node(const char *filename, const char *nodename,
-                                                      FILE *stream, int subnodes) {
-  std::vector<std::optional<std::string>> children;
-  std::unique_ptr<node> n = info_get_node(filename, nodename, parse_node_default);
-  if (!n) {
-    dump_lookup_failed = true;
-    const char *shown = nodename ? nodename : "Top";
-    if (info_recent_file_error)
-      info_error("%s", info_recent_file_error->c_str());
-    else if (!filename || shown[0] == '(')
-      info_error(msg_cant_find_node, shown);
-    else
-      info_error(msg_cant_file_node, filename_non_directory(filename), shown);
-    return children;
+bool write_text_to_stream(const char *text, long length, FILE *stream) {
+  if (!text || length <= 0) return true;
+  errno = 0;
+  size_t size = static_cast<size_t>(length);
+  if (std::fwrite(text, 1, size, stream) != size) {
+    note_write_error();
+    return false;
   }
-  if (!dumped_already.insert(n->name).second) return children;
-
-  // info_error shows the names in their printed form; the node's own bytes
-  // are written as they are.
-  if (!writing_node_format) writing_node_format = _("Writing node %s...");
-  info_error(writing_node_format, node_printed_rep(n.get()).c_str());
-  write_node_to_stream(n.get(), stream);
-  dump_wrote_node = true;
-
-  if (subnodes && string_in_line("Index", n->name.c_str()) == -1) {
-    reference_list menu = info_menu_of_node(n.get());
-    for (const auto &item : menu)
-      if (!item->target_file) children.push_back(item->target_node);
-  }
-  return children;
+  return true;
 }
+
+// A dump of one node and, depth first, of the nodes its menu names in the same file. Nodes
+// of the file's tag table are written straight from its text; any other (an anchor, a name
+// not in the table, a file not yet read) through a whole node lookup, with its messages.
+class node_dumper {
+public:
+  node_dumper(const char *filename, FILE *stream, int subnodes)
+      : filename_(filename), stream_(stream), subnodes_(subnodes), index_("Index") {}
+
+  void run(const char *nodename) {
+    dump_by_lookup(nodename);
+    // Depth first without recursion, so that a long chain of menus cannot exhaust the
+    // stack: the items still to be written, the next one on top.
+    while (!pending_.empty()) {
+      item it = pending_.back();
+      pending_.pop_back();
+      if (it.tag != no_tag) {
+        dump_tag(it.tag);
+      } else {
+        std::string name = names_.substr(it.begin, it.end - it.begin);
+        if (pending_.empty()) names_.clear();
+        dump_by_lookup(name.empty() ? nullptr : name.c_str());
+      }
+    }
+  }
+
+private:
+  static constexpr uint32_t no_tag = UINT32_MAX;
+  struct item {
+    uint32_t tag;      // position in fb_'s tags, or no_tag: the name in names_
+    size_t begin, end; // the name's bytes in names_
+  };
+
+  // Whether the menu of a node of that name is followed: not for indices.
+  bool menu_followed(const std::string &name) const { return index_.in_line(name.c_str()) == -1; }
+
+  // Looks up and writes one node as any lookup would.
+  void dump_by_lookup(const char *nodename) {
+    std::unique_ptr<node> n = info_get_node(filename_, nodename, parse_node_default);
+    if (!n) {
+      dump_lookup_failed = true;
+      const char *shown = nodename ? nodename : "Top";
+      if (info_recent_file_error)
+        info_error("%s", info_recent_file_error->c_str());
+      else if (!filename_ || shown[0] == '(')
+        info_error(msg_cant_find_node, shown);
+      else
+        info_error(msg_cant_file_node, filename_non_directory(filename_), shown);
+      return;
+    }
+    if (!written.mark(n->name)) return;
+    const std::string &file = n->split_parent.empty() ? n->source_path : n->split_parent;
+    report_writing(file, n->name);
+    write_text_to_stream(n->text, n->length, stream_);
+    dump_wrote_node = true;
+    if (subnodes_ && menu_followed(n->name)) push_menu(n->text, n->length);
+  }
+
+  // Writes the node of a tag found by name in the menu of a node written before.
+  void dump_tag(uint32_t position) {
+    tag_entry *tag = &fb_->tags[position];
+    if (written.marks[position]) return;
+    node_location where;
+    if (info_locate_tag(fb_, tag, &where) != locate_result::found) {
+      std::string name = tag->name;
+      dump_by_lookup(name.c_str());
+      return;
+    }
+    written.mark(position);
+    report_writing(fb_->full_path, tag->name);
+    write_text_to_stream(where.text, where.length, stream_);
+    dump_wrote_node = true;
+    if (subnodes_ && menu_followed(tag->name)) push_menu(where.text, where.length);
+  }
+
+  // The buffer whose tags name the nodes of the menus, once a lookup has read it; null
+  // while nodes are still looked up one by one.
+  file_buffer *tags_buffer() {
+    if (fb_ || given_up_) return fb_;
+    given_up_ = true;
+    // Outside a hold every lookup looks at the disk again, and may read a new version of
+    // the file; the dir and man pages have lookups of their own.
+    if (!filename_ || !*filename_ || !info_file_checks_held() || is_dir_name(filename_) ||
+        is_dir_name(filename_non_directory(filename_)) || strcasecmp(filename_, "*manpages*") == 0)
+      return nullptr;
+    file_buffer *fb = info_find_file(filename_);
+    if (!fb || !fb->text || (fb->flags & flag_man_page) || fb->tags.empty() ||
+        fb->tags.size() >= no_tag)
+      return nullptr;
+    if (written.fb && written.fb != fb) return nullptr;
+    if (!written.fb) written.key_by_tags_of(fb);
+    fb_ = fb;
+    return fb_;
+  }
+
+  // The tag a node name from a menu finds by itself, when a lookup would go straight to it:
+  // a name that parses as itself, other than the whole file "*".
+  tag_entry *tag_of_menu_name(std::string_view name) {
+    if (name.empty()) name = "Top";
+    if (name == "*" || name[0] == ' ' || name[0] == '\t' || name[0] == '(') return nullptr;
+    if (static_cast<size_t>(skip_node_characters(name.data(), name.size(), parse_node_default)) !=
+        name.size())
+      return nullptr;
+    return info_tag_of_name(fb_, name);
+  }
+
+  // Queues the items of the menu in TEXT, the first on top.
+  void push_menu(const char *text, long length) {
+    size_t base = names_.size();
+    ends_.clear();
+    info_menu_targets(text, length, names_, ends_);
+    if (ends_.empty()) return;
+    const bool by_tags = have_looked_up_ && tags_buffer();
+    have_looked_up_ = true;
+    size_t first = pending_.size();
+    size_t begin = base;
+    for (size_t end : ends_) {
+      item it{no_tag, begin, end};
+      if (by_tags)
+        if (tag_entry *tag = tag_of_menu_name(std::string_view(names_).substr(begin, end - begin)))
+          it.tag = static_cast<uint32_t>(written.position(tag));
+      pending_.push_back(it);
+      begin = end;
+    }
+    std::reverse(pending_.begin() + static_cast<std::ptrdiff_t>(first), pending_.end());
+  }
+
+  const char *filename_;
+  FILE *stream_;
+  int subnodes_;
+  folded_string index_;
+  file_buffer *fb_ = nullptr;
+  bool given_up_ = false;
+  bool have_looked_up_ = false;
+  std::vector<item> pending_;
+  std::string names_;
+  std::vector<size_t> ends_;
+};
 
 // Whether what is written to STREAM and to standard error can land in the
 // same file, where the order of the two streams' writes is what the reader
@@ -123,7 +310,11 @@ char held_error_output::buffer[65536];
 // examined again for every node. The next lookup after the dump looks again.
 struct held_file_checks {
   held_file_checks() { info_hold_file_checks(true); }
-  ~held_file_checks() { info_hold_file_checks(false); }
+  // The marks by tag position count only while the buffer is sure to stay.
+  ~held_file_checks() {
+    info_hold_file_checks(false);
+    written.clear();
+  }
   held_file_checks(const held_file_checks &) = delete;
   held_file_checks &operator=(const held_file_checks &) = delete;
 };
@@ -198,43 +389,18 @@ ignored_signal::~ignored_signal() {
 
 void initialize_dumping() {
   writing_node_format = nullptr;
-  dumped_already.clear();
+  written.clear();
   dump_write_error = 0;
   dump_wrote_node = false;
   dump_lookup_failed = false;
 }
 
 bool write_node_to_stream(const node *n, FILE *stream) {
-  if (!n->text || n->length <= 0) return true;
-  errno = 0;
-  size_t length = static_cast<size_t>(n->length);
-  if (std::fwrite(n->text, 1, length, stream) != length) {
-    note_write_error();
-    return false;
-  }
-  return true;
+  return write_text_to_stream(n->text, n->length, stream);
 }
 
 void dump_node_to_stream(const char *filename, const char *nodename, FILE *stream, int subnodes) {
-  // Depth first without recursion, so that a long chain of menus cannot
-  // exhaust the stack: each level holds the menu items still to be written.
-  struct level {
-    std::vector<std::optional<std::string>> names;
-    size_t next = 0;
-  };
-  std::vector<level> pending;
-  auto children = dump_one_node(filename, nodename, stream, subnodes);
-  if (!children.empty()) pending.push_back({std::move(children), 0});
-  while (!pending.empty()) {
-    level &top = pending.back();
-    if (top.next == top.names.size()) {
-      pending.pop_back();
-      continue;
-    }
-    std::optional<std::string> name = top.names[top.next++];
-    children = dump_one_node(filename, name ? name->c_str() : nullptr, stream, subnodes);
-    if (!children.empty()) pending.push_back({std::move(children), 0});
-  }
+  node_dumper(filename, stream, subnodes).run(nodename);
 }
 
 int dump_nodes_to_file(const char *filename, std::span<const char *const> nodenames,

@@ -107,18 +107,24 @@ std::string format_message(const char *format, va_list arguments) {
 bool info_error_flush_held = false;
 
 void vinfo_error(const char *format, va_list arguments) {
+  std::string message = format_message(format, arguments);
+  info_error_message(message.c_str());
+}
+
+void info_error_message(const char *message) {
   info_error_was_printed = 1;
   // The message up to its first null byte, with the node and file names in it
   // in their printed form: wherever it is shown, no byte of a document becomes
   // a control sequence of the terminal.
-  std::string message = printed_form(format_message(format, arguments).c_str());
   if (info_windows_initialized_p && info_error_display_hook &&
-      info_error_display_hook(message.c_str()))
+      info_error_display_hook(printed_form(message).c_str()))
     return;
-  // "%s: %s\n" in one write.
-  std::string line = program_name ? program_name : "info";
+  // "%s: %s\n" in one write. The line's storage is kept for the next report: a
+  // dump reports every node.
+  static std::string line;
+  line = program_name ? program_name : "info";
   line += ": ";
-  line += message;
+  append_printed_form(line, message);
   line += '\n';
   std::fwrite(line.data(), 1, line.size(), stderr);
   if (!info_error_flush_held) std::fflush(stderr);

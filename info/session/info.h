@@ -45,6 +45,8 @@ void init_messages();
 // names in it cannot send control sequences to the terminal.
 void info_error(const char *format, ...) __attribute__((format(printf, 1, 2)));
 void vinfo_error(const char *format, va_list arguments) __attribute__((format(printf, 1, 0)));
+// The same for a message already formatted.
+void info_error_message(const char *message);
 // While set, reports written to standard error are left in its buffer instead
 // of being flushed one by one (a dump of many nodes sets it for its duration).
 extern bool info_error_flush_held;

@@ -87,13 +87,16 @@ void show_node(window *win, std::shared_ptr<node> n) {
 } // namespace
 
 std::string node_printed_rep(const node *n) {
-  const std::string &file = file_of_node(n);
-  if (file.empty()) return n->name;
+  return node_printed_rep(file_of_node(n), n->name);
+}
+
+std::string node_printed_rep(const std::string &file, const std::string &name) {
+  if (file.empty()) return name;
   // As "(%s)%s" would print them: each up to its first null byte.
   std::string rep = "(";
   rep += filename_non_directory(file.c_str());
   rep += ')';
-  rep += n->name.c_str();
+  rep += name.c_str();
   return rep;
 }
 

@@ -34,6 +34,8 @@ void info_handle_pointer(const char *label, window *win);
 // "(file)node" with the last path component of the node's main file (its
 // split_parent, else its source_path); the bare name for a node without a file.
 std::string node_printed_rep(const node *n);
+// The same for a node named NAME whose main file is FILE ("" for none).
+std::string node_printed_rep(const std::string &file, const std::string &name);
 
 // Follows each of NAMES as a menu item, one after the other, from INITIAL.
 // Returns the last node reached: on failure the node in which the failing name

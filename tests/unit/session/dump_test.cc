@@ -268,6 +268,123 @@ TEST(DumpToFile, NoNodeWrittenBecauseNoneWasFoundGivesStatusOne) {
   std::remove(path.c_str());
 }
 
+// A document whose menus hold every kind of item a dump meets: names that a
+// lookup parses further, anchors, items of other files, missing and misplaced
+// nodes, repeats and indices. With TAGS a tag table ends it,
+// one offset a little off and one far off.
+std::string awkward_document(bool tags) {
+  struct part {
+    std::string name, body;
+    bool anchor_inside;
+  };
+  const part parts[] = {
+      {"Top",
+       "* Menu:\n\n* First::\n* Second: Second.\n* Other: (elsewhere)Top.\n"
+       "* Comma, after::\n* Spot::   An anchor.\n* Missing::\n* First::\n"
+       "* Odd: ()(Second).\n* Top::\n* Far::\n* Topic Index::\n* Blank:  .\n"
+       "* Spaced:   Third    Part.\n",
+       false},
+      {"First", "Text of the first.\n\n* Menu:\n\n* Near::\n* Second::\n", false},
+      {"Second", "Text of the second.\n\n* menu:\n* First::\n* Third Part::\n", true},
+      {"Comma", "Reached through a name cut at its comma.\n", false},
+      {"Third Part", "The third.\n", false},
+      {"Near", "Misplaced by a few bytes in the tag table.\n", false},
+      {"Far", "Misplaced by far more than a lookup looks around.\n", false},
+      {"Topic Index", "* Menu:\n\n* Hidden from the dump::\n", false},
+      {"Hidden from the dump", "Never written: only an index names it.\n", false},
+  };
+  std::string text = "Preamble.\n";
+  std::vector<std::pair<std::string, size_t>> offsets;
+  for (const part &p : parts) {
+    offsets.emplace_back("Node: " + p.name, text.size());
+    text += "\x1f\nFile: awkward.info,  Node: " + p.name + ",  Up: Top\n\n" + p.body;
+    if (p.anchor_inside) {
+      offsets.emplace_back("Ref: Spot", text.size());
+      text += "The anchored line.\n";
+    }
+    if (p.name == "Near") offsets.back().second -= 7;
+    if (p.name == "Far") offsets.back().second += 5000;
+  }
+  if (tags) {
+    text += "\x1f\nTag Table:\n";
+    for (const auto &[entry, offset] : offsets)
+      text += entry + "\x7f" + std::to_string(offset) + "\n";
+    // A second tag of a name: a lookup takes the first.
+    text += "Node: First\x7f" + std::to_string(offsets[2].second) + "\n";
+    text += "\x1f\nEnd Tag Table\n";
+  }
+  return text;
+}
+
+std::string read_whole(const std::string &path) {
+  std::string out;
+  FILE *f = std::fopen(path.c_str(), "r");
+  if (!f) return out;
+  char buffer[4096];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
+    out.append(buffer, n);
+  std::fclose(f);
+  return out;
+}
+
+// A whole dump to a file takes its nodes straight from the tag table; node by
+// node lookups must give the same bytes and the same reports.
+TEST(DumpToFile, WritesWhatLookupsOfEachNodeGive) {
+  init_messages();
+  program_name = "info";
+  for (bool tags : {true, false}) {
+    std::string path = testing::TempDir() + "awkward.info";
+    FILE *f = std::fopen(path.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::string text = awkward_document(tags);
+    std::fwrite(text.data(), 1, text.size(), f);
+    std::fclose(f);
+    // "*", the whole file, meets the items of every menu.
+    for (const char *start : {"Top", "Second", "*"}) {
+      std::string looked_up_reports;
+      std::string looked_up = dump_to_string(path.c_str(), {start, "First"}, 1, &looked_up_reports);
+      forget_info_file(path.c_str());
+      std::string out = testing::TempDir() + "awkward-out.txt";
+      const char *names[] = {start, "First"};
+      testing::internal::CaptureStderr();
+      EXPECT_EQ(dump_nodes_to_file(path.c_str(), names, out.c_str(), 1), 0);
+      EXPECT_EQ(testing::internal::GetCapturedStderr(), looked_up_reports + "info: Done.\n")
+          << "tags " << tags << " from " << start;
+      EXPECT_EQ(read_whole(out), looked_up) << "tags " << tags << " from " << start;
+      forget_info_file(path.c_str());
+      std::remove(out.c_str());
+    }
+    // What the reports must hold: names cut at a comma found, misplaced nodes
+    // found or reported, the index's menu not followed.
+    std::string reports;
+    dump_to_string(path.c_str(), {"Top"}, 1, &reports);
+    EXPECT_NE(reports.find("Writing node (awkward.info)Comma..."), std::string::npos) << reports;
+    EXPECT_NE(reports.find("Writing node (awkward.info)Near..."), std::string::npos) << reports;
+    EXPECT_NE(reports.find("Cannot find node `(awkward.info)Missing'."), std::string::npos)
+        << reports;
+    EXPECT_EQ(reports.find("Hidden from the dump..."), std::string::npos) << reports;
+    forget_info_file(path.c_str());
+    std::remove(path.c_str());
+  }
+}
+
+TEST(DumpToFile, SplitDocumentsAsLookupsGiveThem) {
+  init_messages();
+  program_name = "info";
+  const std::string split = docs + "/split.info";
+  std::string looked_up_reports;
+  std::string looked_up = dump_to_string(split.c_str(), {"Top"}, 1, &looked_up_reports);
+  std::string out = testing::TempDir() + "split-out.txt";
+  const char *names[] = {"Top"};
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(dump_nodes_to_file(split.c_str(), names, out.c_str(), 1), 0);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), looked_up_reports + "info: Done.\n");
+  EXPECT_EQ(read_whole(out), looked_up);
+  EXPECT_NE(looked_up_reports.find("(split.info)Part B"), std::string::npos) << looked_up_reports;
+  std::remove(out.c_str());
+}
+
 } // namespace
 
 TEST(FileBufferOfWindow, TheMainFileOfTheWindowsNode) {
