@@ -33,10 +33,13 @@
 //                       and a last line "cursor ROW,COL"
 //   output-has WORD     the reader wrote these bytes at some time
 //
-// The reader waits for its first key before the steps.  In words, "@FIXTURES@"
-// stands for tests/fixtures, and a backslash starts an escape: \e ESC, \r
-// RET, \t TAB, \n LF, \d DEL, \s a blank, \\ a backslash, \xHH a byte,
-// \C-c the control character of c.
+// The reader waits for its first key before the steps.  In words,
+// "@FIXTURES@" stands for tests/fixtures, and a backslash starts an escape:
+// \e ESC, \r RET, \t TAB, \n LF, \d DEL, \s a blank, \\ a backslash, \xHH a
+// byte, \C-c the control character of c.
+//
+// With the variable SCREEN_CASES_SHOW set, a screen that differs is also
+// printed as a case would state it.
 
 #include "tests/screen/screen_harness.h"
 
@@ -45,6 +48,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -101,28 +105,14 @@ std::string decode(const std::string &word, int line) {
       continue;
     }
     if (++i >= word.size()) throw parse_error{"line " + std::to_string(line) + ": lone \\"};
+    static const std::map<char, char> simple = {{'e', '\x1b'}, {'r', '\r'},   {'t', '\t'},
+                                                {'n', '\n'},   {'d', '\x7f'}, {'s', ' '},
+                                                {'\\', '\\'}};
+    if (auto it = simple.find(word[i]); it != simple.end()) {
+      out += it->second;
+      continue;
+    }
     switch (word[i]) {
-    case 'e':
-      out += '\x1b';
-      break;
-    case 'r':
-      out += '\r';
-      break;
-    case 't':
-      out += '\t';
-      break;
-    case 'n':
-      out += '\n';
-      break;
-    case 'd':
-      out += '\x7f';
-      break;
-    case 's':
-      out += ' ';
-      break;
-    case '\\':
-      out += '\\';
-      break;
     case 'x':
       if (i + 2 >= word.size()) throw parse_error{"line " + std::to_string(line) + ": short \\x"};
       out += static_cast<char>(std::stoi(word.substr(i + 1, 2), nullptr, 16));
@@ -307,7 +297,11 @@ public:
           return failed(st.line, "the reader never wrote \"" + st.words[0] + "\"");
         break;
       case step::screen:
-        if (!shows(st.text)) return failed(st.line, "the screen differs", st.text);
+        if (!shows(st.text)) {
+          if (std::getenv("SCREEN_CASES_SHOW"))
+            std::cout << "screen\n" << format_screen(pty_.screen());
+          return failed(st.line, "the screen differs", st.text);
+        }
         last_screen = &st;
         break;
       }
