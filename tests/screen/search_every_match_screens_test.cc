@@ -8,8 +8,6 @@
 
 #include "tests/screen/screen_harness.h"
 
-#include <termios.h>
-
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -20,36 +18,22 @@
 namespace {
 
 using screen_test::format_screen;
-using screen_test::pty_options;
 using screen_test::pty_session;
+using screen_test::reader_pty_options;
 using screen_test::screen_state;
 using screen_test::temp_folder;
 
-// The pseudo-terminal of the other search screen tests: 12 rows, 80 columns.
-pty_options reader_options(const temp_folder &home) {
-  pty_options options;
-  options.rows = 12;
-  options.cols = 80;
-  options.environment = {"TERM=xterm", "LC_ALL=C", "HOME=" + home.path(),
-                         "INFO_MAN_COMMAND=/nonexistent/man"};
-  options.working_directory = home.path();
-  options.setup_modes = [](struct termios &modes) {
-    modes.c_lflag |= ICANON | ECHO | ISIG;
-    modes.c_cc[VINTR] = 3;
-  };
-  return options;
-}
+// The reader as a shell starts it in a pseudo-terminal of 12 rows and 80
+// columns: a window of 10 lines, its mode line, the echo area.
+constexpr int rows = 12, cols = 80;
+const std::string fixtures = std::string(FIXTURES_DIR) + "/searchloop";
 
 bool mode_line_shown(const screen_state &s) {
-  return s.lines.size() == 12 && s.lines[10].rfind("-----Info: (", 0) == 0;
+  return s.lines.size() == rows && s.lines[rows - 2].rfind("-----Info: (", 0) == 0;
 }
 
-const std::string RET = "\r", DEL = "\x7f", C_s = "\x13", C_r = "\x12";
-
-const std::string fixtures = std::string(FIXTURES_DIR) + "/searchloop";
-constexpr int rows = 12;
-
-const std::string M_x = "\x1bx", C_x_o = "\x18o";
+const std::string RET = "\r", DEL = "\x7f", C_s = "\x13", C_r = "\x12", M_x = "\x1bx",
+                  C_x_o = "\x18o";
 
 struct match_case {
   const char *name;
@@ -382,8 +366,8 @@ TEST_P(every_match_screens, shows) {
   const std::string folder = fixtures + (*c.folder ? std::string("/") + c.folder : "");
   temp_folder home;
   pty_session pty;
-  ASSERT_TRUE(
-      pty.start({NODEVIEW_BIN, "-d", folder, "-f", c.file, "-n", c.node}, reader_options(home)));
+  ASSERT_TRUE(pty.start({NODEVIEW_BIN, "-d", folder, "-f", c.file, "-n", c.node},
+                        reader_pty_options(home, rows, cols, true)));
   ASSERT_TRUE(pty.wait_for(mode_line_shown)) << format_screen(pty.screen());
   pty.wait_quiet();
   for (const std::string &k : c.keys) {
