@@ -410,14 +410,12 @@ bool reads_back_as(int fd, const char *program, const std::string &text, const s
   std::vector<char> buf(65536);
   size_t seen = 0;
   bool same = true;
-  int read_error = 0;
   for (;;) {
     ssize_t k = read_full(p[0], buf.data(), buf.size());
-    if (k < 0) {
-      read_error = errno;
+    if (k <= 0) {
+      same = k == 0 && seen == text.size();
       break;
     }
-    if (k == 0) break;
     size_t n = static_cast<size_t>(k);
     if (n > text.size() - seen || std::memcmp(buf.data(), text.data() + seen, n) != 0) {
       same = false;
@@ -425,19 +423,11 @@ bool reads_back_as(int fd, const char *program, const std::string &text, const s
     }
     seen += n;
   }
-  same = same && seen == text.size();
   close_fd(p[0]);
+  // A decompressor stopped by the closed pipe after a difference fails too.
   int status = wait_for_child(pid);
-  if (read_error) {
-    error("%s: %s: %s", name.c_str(), command.c_str(), std::strerror(read_error));
-    return false;
-  }
-  if (!same) {
+  if (!same || status == -1 || child_failed(status)) {
     error(_("%s: %s does not give back the text written"), name.c_str(), command.c_str());
-    return false;
-  }
-  if (status == -1 || child_failed(status)) {
-    report_child_failure(name, command, status);
     return false;
   }
   return true;

@@ -81,6 +81,27 @@ TEST(findlines, splits_lines_and_closes_the_array) {
   }
 }
 
+TEST(findlines, line_ends_stay_out_of_the_line) {
+  struct row {
+    std::string text;
+    std::vector<std::string> lines;
+    std::vector<line_end> ends;
+  } rows[] = {
+      {"a\r\nb\r\n", {"a", "b"}, {line_end::crlf, line_end::crlf}},
+      {"a\r\n\r\nb", {"a", "", "b"}, {line_end::crlf, line_end::crlf, line_end::none}},
+      {"a\rb\n\r", {"a\rb", ""}, {line_end::lf, line_end::crlf}},
+      {"\r\r\n", {"\r"}, {line_end::crlf}},
+  };
+  for (const row &r : rows) {
+    std::vector<dir_line> lines = findlines(r.text.data(), r.text.size());
+    ASSERT_EQ(line_count(lines), r.lines.size()) << r.text;
+    for (size_t i = 0; i < r.lines.size(); i++) {
+      EXPECT_EQ(lines[i].view(), r.lines[i]) << i;
+      EXPECT_EQ(lines[i].end, r.ends[i]) << i;
+    }
+  }
+}
+
 TEST(parse_dir_file, finds_nodes_menus_and_sections) {
   std::string dir = top_dir + "\x1f\nFile: dir, Node:\tOther, Up: Top\n* Menu:\nLast\n* X: (x).\n";
   std::vector<dir_line> lines = findlines(dir.data(), dir.size());
@@ -422,6 +443,54 @@ TEST(output, last_line_gets_its_newline) {
   std::string dir = "\x1f\nFile: dir,\tNode: Top\n* Menu:\nS\n* s: (s).";
   std::string info = "INFO-DIR-SECTION S\n" + block("", "* t: (t).\n");
   EXPECT_EQ(add_info(dir, info), "\x1f\nFile: dir,\tNode: Top\n* Menu:\nS\n* s: (s).\n* t: (t).\n");
+}
+
+std::string with_crlf(const std::string &text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+  return out;
+}
+
+TEST(crlf, a_crlf_dir_gives_the_lf_result_with_crlf) {
+  settings_guard guard;
+  // A dir with blank lines between its sections, the last line unended.
+  const std::string dir = top_dir + "\nUtilities\n* Tar: (tar).  Archives.";
+  const std::string info = "INFO-DIR-SECTION Text tools\n" +
+                           block("", "* Awk: (awk).      Patterns.\n  Second line.\n") +
+                           "INFO-DIR-SECTION New\n" + block("", "* N: (n).\n");
+  struct row {
+    const char *what;
+    std::string (*run)(const std::string &, const std::string &);
+  } rows[] = {
+      {"add", add_info},
+      {"delete", [](const std::string &d, const std::string &) { return delete_doc(d, "tar"); }},
+      {"delete all",
+       [](const std::string &d, const std::string &) {
+         return delete_doc(delete_doc(delete_doc(d, "ed"), "sed"), "tar");
+       }},
+  };
+  for (const row &r : rows) {
+    std::string lf = r.run(dir, info);
+    EXPECT_EQ(r.run(with_crlf(dir), info), with_crlf(lf)) << r.what;
+    // The Info file's own CR LF line ends change nothing.
+    EXPECT_EQ(r.run(with_crlf(dir), with_crlf(info)), with_crlf(lf)) << r.what;
+  }
+}
+
+TEST(crlf, old_lines_keep_their_end_new_lines_take_the_dirs) {
+  settings_guard guard;
+  // Mostly LF: new lines get LF; the one CR LF line keeps its CR.
+  std::string dir = "\x1f\nFile: dir,\tNode: Top\n* Menu:\n\nS\r\n* s: (s).\n";
+  std::string info = "INFO-DIR-SECTION S\n" + block("", "* t: (t).\n");
+  EXPECT_EQ(add_info(dir, info), "\x1f\nFile: dir,\tNode: Top\n* Menu:\n\nS\r\n* s: (s).\n"
+                                 "* t: (t).\n");
+  // Mostly CR LF: the LF line keeps its LF.
+  std::string crlf = "\x1f\r\nFile: dir,\tNode: Top\r\n* Menu:\n\r\nS\r\n* s: (s).\r\n";
+  EXPECT_EQ(add_info(crlf, info), "\x1f\r\nFile: dir,\tNode: Top\r\n* Menu:\n\r\nS\r\n"
+                                  "* s: (s).\r\n* t: (t).\r\n");
 }
 
 TEST(insert_entry_here, same_order_as_a_plain_scan) {
