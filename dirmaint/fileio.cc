@@ -12,6 +12,7 @@
 #include <libintl.h>
 #include <spawn.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <ctime>
@@ -99,6 +100,11 @@ void report_child_failure(const std::string &file, const std::string &command, i
 
 bool child_failed(int status) {
   return !WIFEXITED(status) || WEXITSTATUS(status) != 0;
+}
+
+// Texts of 4 GiB or more are beyond the line model.
+void check_size(const std::string &name, size_t size) {
+  if (size > 0xffffffffu) fatal(_("%s: file too large"), name.c_str());
 }
 
 stream open_possibly_compressed_file(const char *name, create_routine create) {
@@ -216,17 +222,35 @@ file_text readfile(const char *name, create_routine create) {
   stream s = open_possibly_compressed_file(name, create);
   file_text result;
   if (s.missing) {
-    result.text = dir_file_template();
+    result.owned = dir_file_template();
     result.opened_name = std::move(s.opened_name);
     result.missing = true;
     return result;
   }
-  std::string &text = result.text;
+  std::string &text = result.owned;
   text = std::move(s.head);
   if (!s.pipe_flag) {
     struct stat st;
-    if (fstat(s.fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
-      text.reserve(static_cast<size_t>(st.st_size) + 1);
+    if (fstat(s.fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+      // A plain file is used where it lies in the page cache: no copy, and
+      // none of the page faults of a buffer as large as the file.
+      size_t len = static_cast<size_t>(st.st_size);
+      check_size(s.opened_name, len);
+      void *addr = mmap(nullptr, len, PROT_READ, MAP_PRIVATE | MAP_POPULATE, s.fd, 0);
+      if (addr != MAP_FAILED) {
+        close_fd(s.fd);
+        watch_mapped_files();
+        result.mapped =
+            std::shared_ptr<const char>(static_cast<const char *>(addr), [len](const char *p) {
+              munmap(const_cast<char *>(p), len);
+            });
+        result.mapped_size = len;
+        result.owned.clear();
+        result.opened_name = std::move(s.opened_name);
+        return result;
+      }
+      text.reserve(len);
+    }
   }
   const size_t chunk = 65536;
   for (;;) {
@@ -252,6 +276,7 @@ file_text readfile(const char *name, create_routine create) {
     text.resize(used + static_cast<size_t>(k));
   }
   close_fd(s.fd);
+  check_size(s.opened_name, text.size());
   if (s.pipe_flag) {
     int status = wait_for_child(s.pid);
     if (status == -1) pfatal_with_name(s.opened_name.c_str());

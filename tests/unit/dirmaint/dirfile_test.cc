@@ -42,9 +42,9 @@ const std::string top_dir = "Intro text\n"
 
 // Runs the add road of a run on a dir text and an Info file's text.
 std::string add_info(const std::string &dir, const std::string &info) {
-  std::vector<dir_line> lines = findlines(dir.data(), dir.size());
+  dir_lines lines = findlines(dir.data(), dir.size());
   std::vector<dir_node> nodes = parse_dir_file(lines);
-  std::vector<dir_line> info_lines = findlines(info.data(), info.size());
+  dir_lines info_lines = findlines(info.data(), info.size());
   target_list targets;
   entry_list entries;
   parse_input(info_lines, targets, entries, 0);
@@ -58,7 +58,7 @@ std::string block(const std::string &sections, const std::string &body) {
 }
 
 std::string delete_doc(const std::string &dir, const char *name) {
-  std::vector<dir_line> lines = findlines(dir.data(), dir.size());
+  dir_lines lines = findlines(dir.data(), dir.size());
   std::vector<dir_node> nodes = parse_dir_file(lines);
   if (mark_entry_for_deletion(lines, name) && !keep_old_flag) remove_empty_sections(nodes, lines);
   entry_list none;
@@ -73,7 +73,7 @@ TEST(findlines, splits_lines_and_closes_the_array) {
       {"", {}}, {"a", {"a"}}, {"a\n", {"a"}}, {"a\n\nb", {"a", "", "b"}}, {"\n\n", {"", ""}},
   };
   for (const row &r : rows) {
-    std::vector<dir_line> lines = findlines(r.text.data(), r.text.size());
+    dir_lines lines = findlines(r.text.data(), r.text.size());
     ASSERT_EQ(line_count(lines), r.lines.size()) << r.text;
     for (size_t i = 0; i < r.lines.size(); i++)
       EXPECT_EQ(lines[i].view(), r.lines[i]);
@@ -93,7 +93,7 @@ TEST(findlines, line_ends_stay_out_of_the_line) {
       {"\r\r\n", {"\r"}, {line_end::crlf}},
   };
   for (const row &r : rows) {
-    std::vector<dir_line> lines = findlines(r.text.data(), r.text.size());
+    dir_lines lines = findlines(r.text.data(), r.text.size());
     ASSERT_EQ(line_count(lines), r.lines.size()) << r.text;
     for (size_t i = 0; i < r.lines.size(); i++) {
       EXPECT_EQ(lines[i].view(), r.lines[i]) << i;
@@ -104,7 +104,7 @@ TEST(findlines, line_ends_stay_out_of_the_line) {
 
 TEST(parse_dir_file, finds_nodes_menus_and_sections) {
   std::string dir = top_dir + "\x1f\nFile: dir, Node:\tOther, Up: Top\n* Menu:\nLast\n* X: (x).\n";
-  std::vector<dir_line> lines = findlines(dir.data(), dir.size());
+  dir_lines lines = findlines(dir.data(), dir.size());
   std::vector<dir_node> nodes = parse_dir_file(lines);
   ASSERT_EQ(nodes.size(), 2u);
   EXPECT_EQ(nodes[0].name, "Top");
@@ -125,7 +125,7 @@ TEST(parse_dir_file, finds_nodes_menus_and_sections) {
 
 TEST(parse_dir_file, lines_before_the_menu_are_no_headings) {
   std::string dir = "\x1f\nFile: dir, Node: Top\nSome words\n* Menu:\nSec\n";
-  std::vector<dir_line> lines = findlines(dir.data(), dir.size());
+  dir_lines lines = findlines(dir.data(), dir.size());
   std::vector<dir_node> nodes = parse_dir_file(lines);
   ASSERT_EQ(nodes.size(), 1u);
   ASSERT_EQ(nodes[0].sections.size(), 1u);
@@ -136,7 +136,7 @@ TEST(parse_dir_file, node_name_scan_stays_on_its_line) {
   // "Node:" at the very end of the header: an empty name, nothing read
   // from the next line.
   std::string dir = "\x1f\nFile: dir, Node:\nTop\n";
-  std::vector<dir_line> lines = findlines(dir.data(), dir.size());
+  dir_lines lines = findlines(dir.data(), dir.size());
   std::vector<dir_node> nodes = parse_dir_file(lines);
   ASSERT_EQ(nodes.size(), 1u);
   EXPECT_TRUE(nodes[0].has_name);
@@ -147,7 +147,7 @@ TEST(parse_input, sections_apply_to_the_blocks_after_them) {
   std::string info = "INFO-DIR-SECTION X\nINFO-DIR-SECTION Y\n" +
                      block("", "* A: (a).  First.\n* B: (a)B.  Second.\n  more\n") +
                      "INFO-DIR-SECTION Z\n" + block("", "* C: (c).\n");
-  std::vector<dir_line> lines = findlines(info.data(), info.size());
+  dir_lines lines = findlines(info.data(), info.size());
   target_list targets;
   entry_list entries;
   EXPECT_EQ(parse_input(lines, targets, entries, 0), 3u);
@@ -166,7 +166,7 @@ TEST(parse_input, sections_apply_to_the_blocks_after_them) {
 
 TEST(parse_input, command_line_sections_win_and_misc_is_the_default) {
   std::string info = "INFO-DIR-SECTION X\n" + block("", "* A: (a).\n");
-  std::vector<dir_line> lines = findlines(info.data(), info.size());
+  dir_lines lines = findlines(info.data(), info.size());
   target_list targets;
   targets.push("Given", 1);
   entry_list entries;
@@ -176,7 +176,7 @@ TEST(parse_input, command_line_sections_win_and_misc_is_the_default) {
   EXPECT_EQ(targets.head->next, nullptr);
 
   std::string plain = block("", "* A: (a).\n");
-  std::vector<dir_line> plain_lines = findlines(plain.data(), plain.size());
+  dir_lines plain_lines = findlines(plain.data(), plain.size());
   target_list none;
   entry_list misc;
   parse_input(plain_lines, none, misc, 0);
@@ -187,7 +187,7 @@ TEST(parse_input, command_line_sections_win_and_misc_is_the_default) {
 
 TEST(parse_input, empty_block_gives_one_empty_entry) {
   std::string info = "START-INFO-DIR-ENTRY\nEND-INFO-DIR-ENTRY\n";
-  std::vector<dir_line> lines = findlines(info.data(), info.size());
+  dir_lines lines = findlines(info.data(), info.size());
   target_list targets;
   entry_list entries;
   EXPECT_EQ(parse_input(lines, targets, entries, 0), 1u);
@@ -322,12 +322,12 @@ TEST(delete_entries, removes_items_with_continuations_and_empty_sections) {
 TEST(delete_entries, double_colon_items_and_nothing_found) {
   settings_guard guard;
   std::string dir = "\x1f\nNode: Top\n* Menu:\nS\n* foo::\n  cont\n* foobar: (foobar).\n";
-  std::vector<dir_line> lines = findlines(dir.data(), dir.size());
+  dir_lines lines = findlines(dir.data(), dir.size());
   EXPECT_EQ(mark_entry_for_deletion(lines, "foo"), 1);
   EXPECT_TRUE(lines[4].deleted);
   EXPECT_TRUE(lines[5].deleted);
   EXPECT_FALSE(lines[6].deleted);
-  std::vector<dir_line> again = findlines(dir.data(), dir.size());
+  dir_lines again = findlines(dir.data(), dir.size());
   EXPECT_EQ(mark_entry_for_deletion(again, "bar"), 0);
 }
 
@@ -504,7 +504,8 @@ TEST(insert_entry_here, same_order_as_a_plain_scan) {
   for (int round = 0; round < 200; round++) {
     std::deque<new_entry> store;
     std::vector<new_entry *> reference;
-    std::vector<dir_line> lines(1);
+    dir_lines lines;
+    lines.resize(1);
     int n = 1 + static_cast<int>(next() % 40);
     for (int i = 0; i < n; i++) {
       store.emplace_back();
@@ -519,7 +520,7 @@ TEST(insert_entry_here, same_order_as_a_plain_scan) {
       reference.insert(pos, e);
       insert_entry_here(e, 0, lines);
     }
-    ASSERT_EQ(lines[0].additions().entries_before, reference) << "round " << round;
+    ASSERT_EQ(lines.additions(0).entries_before, reference) << "round " << round;
   }
 }
 
