@@ -51,6 +51,18 @@ void on_cleanup_signal(int sig) {
   raise(sig);
 }
 
+// Made before the signal can come: the handler may not translate.
+const char *bus_message = nullptr;
+
+void on_bus_error(int) {
+  if (pending_temp[0] != '\0') unlink(pending_temp);
+  if (bus_message) {
+    ssize_t ignored = write(STDERR_FILENO, bus_message, std::strlen(bus_message));
+    (void)ignored;
+  }
+  _exit(1);
+}
+
 void report_exhaustion(const char *message) {
   remove_pending_temp();
   error("%s", message);
@@ -77,6 +89,17 @@ void install_cleanup_signals() {
       sigaddset(&act.sa_mask, other);
     sigaction(sig, &act, nullptr);
   }
+}
+
+void watch_mapped_files() {
+  if (bus_message) return;
+  static std::string text =
+      concat(progname, ": ", _("a file being read was cut short by another program")) + "\n";
+  bus_message = text.c_str();
+  struct sigaction act {};
+  act.sa_handler = on_bus_error;
+  sigemptyset(&act.sa_mask);
+  sigaction(SIGBUS, &act, nullptr);
 }
 
 cleanup_signals_held::cleanup_signals_held() {

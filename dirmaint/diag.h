@@ -43,6 +43,11 @@ void set_pending_temp_file(const std::string &name);
 // ignored.
 void install_cleanup_signals();
 
+// A file mapped for reading that another program cuts short raises SIGBUS
+// when the lost part is touched: the run then removes its temporary file and
+// ends with a message and status 1 instead of a crash.
+void watch_mapped_files();
+
 // Holds SIGTERM, SIGINT and SIGHUP back for its lifetime, so that a temporary
 // file and its pending name come and go together.
 class cleanup_signals_held {

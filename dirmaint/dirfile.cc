@@ -106,14 +106,12 @@ bool entry_wants_section(const new_entry &entry, std::string_view name) {
   return false;
 }
 
-std::vector<dir_line> findlines(const char *text, size_t size) {
+dir_lines findlines(const char *text, size_t size) {
   // One allocation of the exact size: a dir file of many thousand lines is
   // otherwise copied again and again while the array grows.
-  size_t newlines = 0;
-  for (const char *p = text, *end = text + size;
-       (p = static_cast<const char *>(std::memchr(p, '\n', static_cast<size_t>(end - p)))); p++)
-    newlines++;
-  std::vector<dir_line> lines(newlines + (size > 0 && text[size - 1] != '\n') + 1);
+  size_t newlines = static_cast<size_t>(std::count(text, text + size, '\n'));
+  dir_lines lines;
+  lines.resize(newlines + (size > 0 && text[size - 1] != '\n') + 1);
   size_t pos = 0, n = 0;
   while (pos < size) {
     const void *nl = std::memchr(text + pos, '\n', size - pos);
@@ -127,7 +125,7 @@ std::vector<dir_line> findlines(const char *text, size_t size) {
       end--;
       line.end = line_end::crlf;
     }
-    line.size = end - pos;
+    line.size = static_cast<uint32_t>(end - pos);
     pos = nl ? static_cast<size_t>(static_cast<const char *>(nl) - text) + 1 : size;
   }
   return lines;
@@ -347,8 +345,8 @@ std::string extract_menu_file_name(std::string_view line) {
   return std::string(line.substr(open + 1, close - open - 1));
 }
 
-void insert_entry_here(new_entry *entry, size_t index, std::vector<dir_line> &lines) {
-  line_additions &line = lines[index].additions();
+void insert_entry_here(new_entry *entry, size_t index, dir_lines &lines) {
+  line_additions &line = lines.additions(index);
   std::vector<new_entry *> &slots = line.entries_before;
   const std::string &text = entry->text;
   auto sorts_before = [&text](const new_entry *slot) {
@@ -400,8 +398,8 @@ void remove_empty_sections(const std::vector<dir_node> &nodes, std::vector<dir_l
     }
 }
 
-void merge_new_entries(std::vector<dir_node> &nodes, std::vector<dir_line> &lines,
-                       entry_list &entries, target_list &targets) {
+void merge_new_entries(std::vector<dir_node> &nodes, dir_lines &lines, entry_list &entries,
+                       target_list &targets) {
   // Every target of a heading's name is found, so that two targets of one
   // name never make a second section of it.
   std::unordered_map<std::string_view, std::vector<target_section *>> by_name;
@@ -442,7 +440,7 @@ void merge_new_entries(std::vector<dir_node> &nodes, std::vector<dir_line> &line
     }
 }
 
-void place_new_sections(const std::vector<dir_node> &nodes, std::vector<dir_line> &lines,
+void place_new_sections(const std::vector<dir_node> &nodes, dir_lines &lines,
                         target_list &targets) {
   const dir_node *top = nullptr;
   for (const dir_node &node : nodes)
@@ -471,7 +469,7 @@ void place_new_sections(const std::vector<dir_node> &nodes, std::vector<dir_line
         break;
       }
     }
-    lines[place].additions().sections_before.push_back(t);
+    lines.additions(place).sections_before.push_back(t);
   }
 }
 
@@ -506,7 +504,7 @@ void put_entry_text(text_sink &out, const std::string &text, bool crlf) {
 
 } // namespace
 
-void write_dir_text(std::vector<dir_line> &lines, entry_list &entries, text_sink &out) {
+void write_dir_text(dir_lines &lines, entry_list &entries, text_sink &out) {
   const bool once = !add_entries_into_all_matching_sections;
   const bool crlf = dir_uses_crlf(lines);
   const std::string_view newline = crlf ? "\r\n" : "\n";
@@ -516,11 +514,23 @@ void write_dir_text(std::vector<dir_line> &lines, entry_list &entries, text_sink
   bool sorted_ready = false;
   range_names ranges;
 
+  // Lines kept as they were go out as runs of the old text, as they lay in
+  // it: a dir file that gains one entry is written in three pieces.
+  const char *run = nullptr;
+  size_t run_size = 0;
+  auto end_run = [&]() {
+    if (run_size) out.put(run, run_size);
+    run_size = 0;
+  };
+
   size_t count = line_count(lines);
+  auto next_added = lines.added.begin();
   for (size_t i = 0; i <= count; i++) {
     dir_line &line = lines[i];
-    if (line.added) {
-      line_additions &added = *line.added;
+    if (next_added != lines.added.end() && next_added->first == i) {
+      end_run();
+      line_additions &added = next_added->second;
+      ++next_added;
       for (new_entry *e : added.entries_before) {
         if (once && e->written) continue;
         put_entry_text(out, e->text, crlf);
@@ -565,18 +575,27 @@ void write_dir_text(std::vector<dir_line> &lines, entry_list &entries, text_sink
         }
       }
     }
-    if (i < count && !line.deleted) {
+    if (i == count) break;
+    if (line.deleted) {
+      end_run();
+    } else if (i + 1 < count) {
+      // The line with its own line end reaches to the next line's start.
+      if (!run_size) run = line.start;
+      run_size = static_cast<size_t>(lines[i + 1].start - run);
+    } else {
+      end_run();
       out.put(line.start, line.size);
-      // A line keeps its own line end; the last one gets the dir file's.
+      // The last line keeps its own line end, or gets the dir file's.
       if (line.end == line_end::none)
         out.put(newline);
       else
         out.put(line.end == line_end::crlf ? std::string_view("\r\n") : std::string_view("\n"));
     }
   }
+  end_run();
 }
 
-std::string build_dir_text(std::vector<dir_line> &lines, entry_list &entries) {
+std::string build_dir_text(dir_lines &lines, entry_list &entries) {
   std::string text;
   size_t total = 0;
   for (const dir_line &line : lines)
@@ -589,7 +608,7 @@ std::string build_dir_text(std::vector<dir_line> &lines, entry_list &entries) {
   return text;
 }
 
-void output_dirfile(const std::string &name, std::vector<dir_line> &lines, entry_list &entries,
+void output_dirfile(const std::string &name, dir_lines &lines, entry_list &entries,
                     const char *compression_program, bool new_file) {
   write_dir_file(
       name, [&](text_sink &out) { write_dir_text(lines, entries, out); }, compression_program,

@@ -4,8 +4,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <deque>
-#include <memory>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -70,24 +71,27 @@ struct line_additions {
 // How a line of the text ended.
 enum class line_end : unsigned char { none, lf, crlf };
 
-// One line of the dir file; the array ends with one all-zero record. A line
-// is matched and structured without its line end, carriage return included,
-// so that a dir file with CR LF line ends is read as one with LF alone.
+// One line of the dir file. A line is matched and structured without its
+// line end, carriage return included, so that a dir file with CR LF line
+// ends is read as one with LF alone. Kept small: a dir file may have many
+// thousand lines.
 struct dir_line {
   const char *start = nullptr;
-  // Bytes of the line without its line end.
-  size_t size = 0;
+  // Bytes of the line without its line end (texts stay below 4 GiB).
+  uint32_t size = 0;
   line_end end = line_end::none;
   // The line is not written out.
   bool deleted = false;
-  // Made only for the few lines that receive something.
-  std::unique_ptr<line_additions> added;
 
   std::string_view view() const { return std::string_view(start ? start : "", size); }
-  line_additions &additions() {
-    if (!added) added = std::make_unique<line_additions>();
-    return *added;
-  }
+};
+
+// The lines of a text, with one all-zero record after the last, and what a
+// run writes before some of them: few lines receive anything, so that is
+// kept apart, by line index.
+struct dir_lines : std::vector<dir_line> {
+  std::map<size_t, line_additions> added;
+  line_additions &additions(size_t index) { return added[index]; }
 };
 
 struct dir_section {
@@ -111,9 +115,10 @@ struct dir_node {
   std::vector<dir_section> sections;
 };
 
-// Lines of a text; the result holds one closing record after the last line,
-// so its size is the line count plus one. An empty text has no line.
-std::vector<dir_line> findlines(const char *text, size_t size);
+// Lines of a text below 4 GiB; the result holds one closing record after the
+// last line, so its size is the line count plus one. An empty text has no
+// line.
+dir_lines findlines(const char *text, size_t size);
 inline size_t line_count(const std::vector<dir_line> &lines) {
   return lines.size() - 1;
 }
@@ -135,7 +140,7 @@ std::string strip_info_suffix(std::string_view name);
 std::string extract_menu_item_name(std::string_view text);
 std::string extract_menu_file_name(std::string_view line);
 
-void insert_entry_here(new_entry *entry, size_t index, std::vector<dir_line> &lines);
+void insert_entry_here(new_entry *entry, size_t index, dir_lines &lines);
 
 int compare_section_names(const target_section *a, const target_section *b);
 int compare_entries_text(const new_entry *a, const new_entry *b);
@@ -146,21 +151,20 @@ void remove_empty_sections(const std::vector<dir_node> &nodes, std::vector<dir_l
 
 // Add mode: the merge of new entries into existing sections, then the
 // placement of the still missing targets in the "Top" node.
-void merge_new_entries(std::vector<dir_node> &nodes, std::vector<dir_line> &lines,
-                       entry_list &entries, target_list &targets);
-void place_new_sections(const std::vector<dir_node> &nodes, std::vector<dir_line> &lines,
-                        target_list &targets);
+void merge_new_entries(std::vector<dir_node> &nodes, dir_lines &lines, entry_list &entries,
+                       target_list &targets);
+void place_new_sections(const std::vector<dir_node> &nodes, dir_lines &lines, target_list &targets);
 
 // Writes the whole new dir text into out. New lines end as most lines of
 // the dir file do (CR LF or LF alone); old lines keep their own line end.
-void write_dir_text(std::vector<dir_line> &lines, entry_list &entries, text_sink &out);
+void write_dir_text(dir_lines &lines, entry_list &entries, text_sink &out);
 // The same text as a string.
-std::string build_dir_text(std::vector<dir_line> &lines, entry_list &entries);
+std::string build_dir_text(dir_lines &lines, entry_list &entries);
 
 // Writes the new dir text over the dir file (or as a new file, when
 // new_file); on failure the old file is left as it was and the run ends with
 // status 1.
-void output_dirfile(const std::string &name, std::vector<dir_line> &lines, entry_list &entries,
+void output_dirfile(const std::string &name, dir_lines &lines, entry_list &entries,
                     const char *compression_program, bool new_file);
 
 } // namespace dirmaint

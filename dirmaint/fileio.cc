@@ -12,6 +12,7 @@
 #include <libintl.h>
 #include <spawn.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <ctime>
@@ -99,6 +100,11 @@ void report_child_failure(const std::string &file, const std::string &command, i
 
 bool child_failed(int status) {
   return !WIFEXITED(status) || WEXITSTATUS(status) != 0;
+}
+
+// Texts of 4 GiB or more are beyond the line model.
+void check_size(const std::string &name, size_t size) {
+  if (size > 0xffffffffu) fatal(_("%s: file too large"), name.c_str());
 }
 
 stream open_possibly_compressed_file(const char *name, create_routine create) {
@@ -216,17 +222,35 @@ file_text readfile(const char *name, create_routine create) {
   stream s = open_possibly_compressed_file(name, create);
   file_text result;
   if (s.missing) {
-    result.text = dir_file_template();
+    result.owned = dir_file_template();
     result.opened_name = std::move(s.opened_name);
     result.missing = true;
     return result;
   }
-  std::string &text = result.text;
+  std::string &text = result.owned;
   text = std::move(s.head);
   if (!s.pipe_flag) {
     struct stat st;
-    if (fstat(s.fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
-      text.reserve(static_cast<size_t>(st.st_size) + 1);
+    if (fstat(s.fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+      // A plain file is used where it lies in the page cache: no copy, and
+      // none of the page faults of a buffer as large as the file.
+      size_t len = static_cast<size_t>(st.st_size);
+      check_size(s.opened_name, len);
+      void *addr = mmap(nullptr, len, PROT_READ, MAP_PRIVATE | MAP_POPULATE, s.fd, 0);
+      if (addr != MAP_FAILED) {
+        close_fd(s.fd);
+        watch_mapped_files();
+        result.mapped =
+            std::shared_ptr<const char>(static_cast<const char *>(addr), [len](const char *p) {
+              munmap(const_cast<char *>(p), len);
+            });
+        result.mapped_size = len;
+        result.owned.clear();
+        result.opened_name = std::move(s.opened_name);
+        return result;
+      }
+      text.reserve(len);
+    }
   }
   const size_t chunk = 65536;
   for (;;) {
@@ -252,6 +276,7 @@ file_text readfile(const char *name, create_routine create) {
     text.resize(used + static_cast<size_t>(k));
   }
   close_fd(s.fd);
+  check_size(s.opened_name, text.size());
   if (s.pipe_flag) {
     int status = wait_for_child(s.pid);
     if (status == -1) pfatal_with_name(s.opened_name.c_str());
@@ -410,14 +435,12 @@ bool reads_back_as(int fd, const char *program, const std::string &text, const s
   std::vector<char> buf(65536);
   size_t seen = 0;
   bool same = true;
-  int read_error = 0;
   for (;;) {
     ssize_t k = read_full(p[0], buf.data(), buf.size());
-    if (k < 0) {
-      read_error = errno;
+    if (k <= 0) {
+      same = k == 0 && seen == text.size();
       break;
     }
-    if (k == 0) break;
     size_t n = static_cast<size_t>(k);
     if (n > text.size() - seen || std::memcmp(buf.data(), text.data() + seen, n) != 0) {
       same = false;
@@ -425,19 +448,11 @@ bool reads_back_as(int fd, const char *program, const std::string &text, const s
     }
     seen += n;
   }
-  same = same && seen == text.size();
   close_fd(p[0]);
+  // A decompressor stopped by the closed pipe after a difference fails too.
   int status = wait_for_child(pid);
-  if (read_error) {
-    error("%s: %s: %s", name.c_str(), command.c_str(), std::strerror(read_error));
-    return false;
-  }
-  if (!same) {
+  if (!same || status == -1 || child_failed(status)) {
     error(_("%s: %s does not give back the text written"), name.c_str(), command.c_str());
-    return false;
-  }
-  if (status == -1 || child_failed(status)) {
-    report_child_failure(name, command, status);
     return false;
   }
   return true;

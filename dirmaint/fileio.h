@@ -5,15 +5,21 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <sys/types.h>
 
 namespace dirmaint {
 
-// A file read whole. The text is NUL-terminated after its last byte.
+// A file read whole: a plain file mapped, a compressed one decompressed
+// into a string, a missing dir file as the template text.
 struct file_text {
-  std::string text;
+  std::string owned;
+  std::shared_ptr<const char> mapped;
+  size_t mapped_size = 0;
+  const char *data() const { return mapped ? mapped.get() : owned.data(); }
+  size_t size() const { return mapped ? mapped_size : owned.size(); }
   // The name the file was actually opened under.
   std::string opened_name;
   // "gzip", "xz", ..., or null for a plain file.

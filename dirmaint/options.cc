@@ -363,7 +363,7 @@ int run(int argc, char **argv) {
   // it, so that no run's entries are lost.
   if (!chicken_flag) lock_dir_folder(dir_name.c_str());
   file_text dir = readfile(dir_name.c_str(), ensure_dirfile_exists);
-  std::vector<dir_line> lines = findlines(dir.text.data(), dir.text.size());
+  dir_lines lines = findlines(dir.data(), dir.size());
   std::vector<dir_node> nodes = parse_dir_file(lines);
 
   if (!delete_flag && have_regex)
@@ -381,11 +381,11 @@ int run(int argc, char **argv) {
   }
 
   file_text info;
-  std::vector<dir_line> info_lines;
+  dir_lines info_lines;
   if (!remove_exactly) {
     if (debug_flag) std::printf("debug: reading input file %s\n", input_name);
     info = readfile(input_name, nullptr);
-    info_lines = findlines(info.text.data(), info.text.size());
+    info_lines = findlines(info.data(), info.size());
   } else {
     info_lines = findlines("", 0);
   }

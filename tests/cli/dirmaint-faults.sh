@@ -161,5 +161,67 @@ if (ulimit -v 400000; exec "$DIRMAINT" --version) >/dev/null 2>&1; then
   same "memory" mem mem.orig
 fi
 
+# 9. A compressor that exits 0 but does not write the text it was given:
+# the new file is read back before the rename, so the dir file stays.
+for fake in 'cat >/dev/null; exit 0' 'exit 0' 'echo other | /bin/gzip -c'; do
+  cat >bin/gzip <<EOS
+#!/bin/sh
+[ "\$1" = -cd ] && exec /bin/gzip -cd
+$fake
+EOS
+  gzip -c "$FIXTURES/dirmaint/dir" >fake/dir.gz && cp fake/dir.gz fake/orig.gz
+  PATH="$work/bin:$PATH" "$DIRMAINT" foo.info fake/dir.gz 2>err; st=$?
+  expect "lying compressor: $fake" 1 '^dirmaint: fake/dir.gz: gzip -cd does not give back the text written$'
+  same "lying compressor: $fake" fake/dir.gz fake/orig.gz
+  clean "lying compressor: $fake" fake
+done
+# A decompressor that fails on what the compressor wrote is a failure too.
+cat >bin/gzip <<'EOS'
+#!/bin/sh
+if [ "$1" = -cd ]; then [ -e "$BROKEN" ] && exit 2; exec /bin/gzip -cd; fi
+touch "$BROKEN"
+exec /bin/gzip -c
+EOS
+rm -f broken
+BROKEN=$work/broken PATH="$work/bin:$PATH" "$DIRMAINT" foo.info fake/dir.gz 2>err; st=$?
+expect "read back fails" 1 '^dirmaint: fake/dir.gz: gzip -cd does not give back the text written$'
+same "read back fails" fake/dir.gz fake/orig.gz
+clean "read back fails" fake
+
+# 10. A run that fails, or has nothing to write, makes no dir file.
+mkdir nodir
+"$DIRMAINT" /nonexistent.info nodir/dir 2>err; st=$?
+expect "no info file" 1 '^dirmaint: No such file or directory for /nonexistent.info$'
+"$DIRMAINT" "$FIXTURES/dirmaint/unclosed.info" nodir/dir 2>err; st=$?
+expect "unclosed block" 1 'START-INFO-DIR-ENTRY without matching END-INFO-DIR-ENTRY'
+"$DIRMAINT" "$FIXTURES/dirmaint/noentry.info" nodir/dir 2>err; st=$?
+expect "no entries" 0 "no info dir entry in"
+[ -z "$(ls -A nodir)" ] && pass || fail "a failed run left: $(ls -A nodir)"
+# A run that writes makes the dir file from the template.
+"$DIRMAINT" foo.info nodir/dir 2>err; st=$?
+[ "$st" = 0 ] && grep -q '^\* Foo: (foo)' nodir/dir && pass || fail "new dir: status $st"
+clean "new dir" nodir
+
+# 11. A dir file with CR LF line ends: after adding and deleting it is the
+# LF result with CR LF line ends (one section of each name, the blank lines
+# between the sections kept).
+mkdir crlf
+cp "$FIXTURES/dirmaint/dir" crlf/lf
+sed 's/$/\r/' crlf/lf >crlf/crlf
+crlf_step() {
+  "$DIRMAINT" "$@" crlf/lf 2>/dev/null
+  "$DIRMAINT" "$@" crlf/crlf 2>err; st=$?
+  sed 's/$/\r/' crlf/lf >crlf/want
+  if [ "$st" = 0 ] && cmp -s crlf/want crlf/crlf; then pass; else
+    fail "CR LF dir after $*"; diff <(od -c crlf/want) <(od -c crlf/crlf) | head -20
+  fi
+}
+crlf_step foo.info
+[ "$(grep -c $'^Text tools\r\\?$' crlf/crlf)" = 1 ] && pass || fail "CR LF: Text tools twice"
+crlf_step "$FIXTURES/dirmaint/games.info"
+crlf_step --delete foo.info
+crlf_step --remove-exactly tar
+crlf_step --delete "$FIXTURES/dirmaint/games.info"
+
 echo "$passes passed, $failures failed"
 [ "$failures" = 0 ]

@@ -75,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   const bool indent = !((opts >> 5) & 1);
   const bool section_option = (opts >> 6) & 1;
 
-  std::vector<dir_line> lines = findlines(dir.data(), dir.size());
+  dir_lines lines = findlines(dir.data(), dir.size());
   std::vector<dir_node> nodes = parse_dir_file(lines);
   for (const dir_node &n : nodes) {
     if (n.start_line > n.end_line || n.end_line > line_count(lines)) abort();
@@ -95,7 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (same != expect) abort();
   }
 
-  std::vector<dir_line> info_lines = findlines(info.data(), info.size());
+  dir_lines info_lines = findlines(info.data(), info.size());
   if (!blocks_closed(info_lines)) return 0;
   target_list targets;
   if (section_option) targets.push("Fuzz Section", 1);

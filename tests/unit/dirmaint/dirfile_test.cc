@@ -42,9 +42,9 @@ const std::string top_dir = "Intro text\n"
 
 // Runs the add road of a run on a dir text and an Info file's text.
 std::string add_info(const std::string &dir, const std::string &info) {
-  std::vector<dir_line> lines = findlines(dir.data(), dir.size());
+  dir_lines lines = findlines(dir.data(), dir.size());
   std::vector<dir_node> nodes = parse_dir_file(lines);
-  std::vector<dir_line> info_lines = findlines(info.data(), info.size());
+  dir_lines info_lines = findlines(info.data(), info.size());
   target_list targets;
   entry_list entries;
   parse_input(info_lines, targets, entries, 0);
@@ -58,7 +58,7 @@ std::string block(const std::string &sections, const std::string &body) {
 }
 
 std::string delete_doc(const std::string &dir, const char *name) {
-  std::vector<dir_line> lines = findlines(dir.data(), dir.size());
+  dir_lines lines = findlines(dir.data(), dir.size());
   std::vector<dir_node> nodes = parse_dir_file(lines);
   if (mark_entry_for_deletion(lines, name) && !keep_old_flag) remove_empty_sections(nodes, lines);
   entry_list none;
@@ -73,7 +73,7 @@ TEST(findlines, splits_lines_and_closes_the_array) {
       {"", {}}, {"a", {"a"}}, {"a\n", {"a"}}, {"a\n\nb", {"a", "", "b"}}, {"\n\n", {"", ""}},
   };
   for (const row &r : rows) {
-    std::vector<dir_line> lines = findlines(r.text.data(), r.text.size());
+    dir_lines lines = findlines(r.text.data(), r.text.size());
     ASSERT_EQ(line_count(lines), r.lines.size()) << r.text;
     for (size_t i = 0; i < r.lines.size(); i++)
       EXPECT_EQ(lines[i].view(), r.lines[i]);
@@ -81,9 +81,30 @@ TEST(findlines, splits_lines_and_closes_the_array) {
   }
 }
 
+TEST(findlines, line_ends_stay_out_of_the_line) {
+  struct row {
+    std::string text;
+    std::vector<std::string> lines;
+    std::vector<line_end> ends;
+  } rows[] = {
+      {"a\r\nb\r\n", {"a", "b"}, {line_end::crlf, line_end::crlf}},
+      {"a\r\n\r\nb", {"a", "", "b"}, {line_end::crlf, line_end::crlf, line_end::none}},
+      {"a\rb\n\r", {"a\rb", ""}, {line_end::lf, line_end::crlf}},
+      {"\r\r\n", {"\r"}, {line_end::crlf}},
+  };
+  for (const row &r : rows) {
+    dir_lines lines = findlines(r.text.data(), r.text.size());
+    ASSERT_EQ(line_count(lines), r.lines.size()) << r.text;
+    for (size_t i = 0; i < r.lines.size(); i++) {
+      EXPECT_EQ(lines[i].view(), r.lines[i]) << i;
+      EXPECT_EQ(lines[i].end, r.ends[i]) << i;
+    }
+  }
+}
+
 TEST(parse_dir_file, finds_nodes_menus_and_sections) {
   std::string dir = top_dir + "\x1f\nFile: dir, Node:\tOther, Up: Top\n* Menu:\nLast\n* X: (x).\n";
-  std::vector<dir_line> lines = findlines(dir.data(), dir.size());
+  dir_lines lines = findlines(dir.data(), dir.size());
   std::vector<dir_node> nodes = parse_dir_file(lines);
   ASSERT_EQ(nodes.size(), 2u);
   EXPECT_EQ(nodes[0].name, "Top");
@@ -104,7 +125,7 @@ TEST(parse_dir_file, finds_nodes_menus_and_sections) {
 
 TEST(parse_dir_file, lines_before_the_menu_are_no_headings) {
   std::string dir = "\x1f\nFile: dir, Node: Top\nSome words\n* Menu:\nSec\n";
-  std::vector<dir_line> lines = findlines(dir.data(), dir.size());
+  dir_lines lines = findlines(dir.data(), dir.size());
   std::vector<dir_node> nodes = parse_dir_file(lines);
   ASSERT_EQ(nodes.size(), 1u);
   ASSERT_EQ(nodes[0].sections.size(), 1u);
@@ -115,7 +136,7 @@ TEST(parse_dir_file, node_name_scan_stays_on_its_line) {
   // "Node:" at the very end of the header: an empty name, nothing read
   // from the next line.
   std::string dir = "\x1f\nFile: dir, Node:\nTop\n";
-  std::vector<dir_line> lines = findlines(dir.data(), dir.size());
+  dir_lines lines = findlines(dir.data(), dir.size());
   std::vector<dir_node> nodes = parse_dir_file(lines);
   ASSERT_EQ(nodes.size(), 1u);
   EXPECT_TRUE(nodes[0].has_name);
@@ -126,7 +147,7 @@ TEST(parse_input, sections_apply_to_the_blocks_after_them) {
   std::string info = "INFO-DIR-SECTION X\nINFO-DIR-SECTION Y\n" +
                      block("", "* A: (a).  First.\n* B: (a)B.  Second.\n  more\n") +
                      "INFO-DIR-SECTION Z\n" + block("", "* C: (c).\n");
-  std::vector<dir_line> lines = findlines(info.data(), info.size());
+  dir_lines lines = findlines(info.data(), info.size());
   target_list targets;
   entry_list entries;
   EXPECT_EQ(parse_input(lines, targets, entries, 0), 3u);
@@ -145,7 +166,7 @@ TEST(parse_input, sections_apply_to_the_blocks_after_them) {
 
 TEST(parse_input, command_line_sections_win_and_misc_is_the_default) {
   std::string info = "INFO-DIR-SECTION X\n" + block("", "* A: (a).\n");
-  std::vector<dir_line> lines = findlines(info.data(), info.size());
+  dir_lines lines = findlines(info.data(), info.size());
   target_list targets;
   targets.push("Given", 1);
   entry_list entries;
@@ -155,7 +176,7 @@ TEST(parse_input, command_line_sections_win_and_misc_is_the_default) {
   EXPECT_EQ(targets.head->next, nullptr);
 
   std::string plain = block("", "* A: (a).\n");
-  std::vector<dir_line> plain_lines = findlines(plain.data(), plain.size());
+  dir_lines plain_lines = findlines(plain.data(), plain.size());
   target_list none;
   entry_list misc;
   parse_input(plain_lines, none, misc, 0);
@@ -166,7 +187,7 @@ TEST(parse_input, command_line_sections_win_and_misc_is_the_default) {
 
 TEST(parse_input, empty_block_gives_one_empty_entry) {
   std::string info = "START-INFO-DIR-ENTRY\nEND-INFO-DIR-ENTRY\n";
-  std::vector<dir_line> lines = findlines(info.data(), info.size());
+  dir_lines lines = findlines(info.data(), info.size());
   target_list targets;
   entry_list entries;
   EXPECT_EQ(parse_input(lines, targets, entries, 0), 1u);
@@ -301,12 +322,12 @@ TEST(delete_entries, removes_items_with_continuations_and_empty_sections) {
 TEST(delete_entries, double_colon_items_and_nothing_found) {
   settings_guard guard;
   std::string dir = "\x1f\nNode: Top\n* Menu:\nS\n* foo::\n  cont\n* foobar: (foobar).\n";
-  std::vector<dir_line> lines = findlines(dir.data(), dir.size());
+  dir_lines lines = findlines(dir.data(), dir.size());
   EXPECT_EQ(mark_entry_for_deletion(lines, "foo"), 1);
   EXPECT_TRUE(lines[4].deleted);
   EXPECT_TRUE(lines[5].deleted);
   EXPECT_FALSE(lines[6].deleted);
-  std::vector<dir_line> again = findlines(dir.data(), dir.size());
+  dir_lines again = findlines(dir.data(), dir.size());
   EXPECT_EQ(mark_entry_for_deletion(again, "bar"), 0);
 }
 
@@ -424,6 +445,54 @@ TEST(output, last_line_gets_its_newline) {
   EXPECT_EQ(add_info(dir, info), "\x1f\nFile: dir,\tNode: Top\n* Menu:\nS\n* s: (s).\n* t: (t).\n");
 }
 
+std::string with_crlf(const std::string &text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+  return out;
+}
+
+TEST(crlf, a_crlf_dir_gives_the_lf_result_with_crlf) {
+  settings_guard guard;
+  // A dir with blank lines between its sections, the last line unended.
+  const std::string dir = top_dir + "\nUtilities\n* Tar: (tar).  Archives.";
+  const std::string info = "INFO-DIR-SECTION Text tools\n" +
+                           block("", "* Awk: (awk).      Patterns.\n  Second line.\n") +
+                           "INFO-DIR-SECTION New\n" + block("", "* N: (n).\n");
+  struct row {
+    const char *what;
+    std::string (*run)(const std::string &, const std::string &);
+  } rows[] = {
+      {"add", add_info},
+      {"delete", [](const std::string &d, const std::string &) { return delete_doc(d, "tar"); }},
+      {"delete all",
+       [](const std::string &d, const std::string &) {
+         return delete_doc(delete_doc(delete_doc(d, "ed"), "sed"), "tar");
+       }},
+  };
+  for (const row &r : rows) {
+    std::string lf = r.run(dir, info);
+    EXPECT_EQ(r.run(with_crlf(dir), info), with_crlf(lf)) << r.what;
+    // The Info file's own CR LF line ends change nothing.
+    EXPECT_EQ(r.run(with_crlf(dir), with_crlf(info)), with_crlf(lf)) << r.what;
+  }
+}
+
+TEST(crlf, old_lines_keep_their_end_new_lines_take_the_dirs) {
+  settings_guard guard;
+  // Mostly LF: new lines get LF; the one CR LF line keeps its CR.
+  std::string dir = "\x1f\nFile: dir,\tNode: Top\n* Menu:\n\nS\r\n* s: (s).\n";
+  std::string info = "INFO-DIR-SECTION S\n" + block("", "* t: (t).\n");
+  EXPECT_EQ(add_info(dir, info), "\x1f\nFile: dir,\tNode: Top\n* Menu:\n\nS\r\n* s: (s).\n"
+                                 "* t: (t).\n");
+  // Mostly CR LF: the LF line keeps its LF.
+  std::string crlf = "\x1f\r\nFile: dir,\tNode: Top\r\n* Menu:\n\r\nS\r\n* s: (s).\r\n";
+  EXPECT_EQ(add_info(crlf, info), "\x1f\r\nFile: dir,\tNode: Top\r\n* Menu:\n\r\nS\r\n"
+                                  "* s: (s).\r\n* t: (t).\r\n");
+}
+
 TEST(insert_entry_here, same_order_as_a_plain_scan) {
   // Short texts over a tiny alphabet: many share prefixes or colons.
   const char alphabet[] = {'a', 'b', ':', '\n'};
@@ -435,7 +504,8 @@ TEST(insert_entry_here, same_order_as_a_plain_scan) {
   for (int round = 0; round < 200; round++) {
     std::deque<new_entry> store;
     std::vector<new_entry *> reference;
-    std::vector<dir_line> lines(1);
+    dir_lines lines;
+    lines.resize(1);
     int n = 1 + static_cast<int>(next() % 40);
     for (int i = 0; i < n; i++) {
       store.emplace_back();
@@ -450,7 +520,7 @@ TEST(insert_entry_here, same_order_as_a_plain_scan) {
       reference.insert(pos, e);
       insert_entry_here(e, 0, lines);
     }
-    ASSERT_EQ(lines[0].additions().entries_before, reference) << "round " << round;
+    ASSERT_EQ(lines.additions(0).entries_before, reference) << "round " << round;
   }
 }
 
