@@ -49,6 +49,8 @@ namespace {
 // its end; -1 until set.
 int info_input_fd = -1;
 int pending_input_character = 0;
+// The pending key was read once already and is in the dribble file.
+bool pending_input_recorded = false;
 
 constexpr int input_buffer_size = 512;
 unsigned char info_input_buffer[input_buffer_size];
@@ -299,7 +301,10 @@ void read_rest_of_control_sequence() {
     bool final = c >= 0x40 && c <= 0x7e;
     if (!parameter && !intermediate && !final) {
       // The pending slot cannot hold NUL; such a byte goes with the sequence.
-      if (c != 0) info_set_pending_input(c);
+      if (c != 0) {
+        info_set_pending_input(c);
+        pending_input_recorded = true;
+      }
       return;
     }
     add_char_to_keyseq(static_cast<char>(c));
@@ -465,10 +470,12 @@ int info_input_pending_p() {
 
 void info_set_pending_input(int key) {
   pending_input_character = key;
+  pending_input_recorded = false;
 }
 
 void info_clear_pending_input() {
   pending_input_character = 0;
+  pending_input_recorded = false;
 }
 
 int info_input_buffer_space_available() {
@@ -506,8 +513,10 @@ int info_any_buffered_input_p() {
 unsigned char info_get_input_char() {
   info_gather_typeahead();
   unsigned char key;
+  bool recorded = false;
   if (pending_input_character) {
     key = static_cast<unsigned char>(pending_input_character);
+    recorded = pending_input_recorded;
     info_clear_pending_input();
   } else if (!info_get_key_from_typeahead(&key)) {
     if (info_input_fd < 0) info_input_fd = STDIN_FILENO;
@@ -527,7 +536,7 @@ unsigned char info_get_input_char() {
       std::exit(0);
     }
   }
-  dribble(key);
+  if (!recorded) dribble(key);
   return key;
 }
 

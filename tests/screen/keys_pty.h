@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ostream>
@@ -144,45 +145,52 @@ inline void run_key_case(const key_case &c) {
   EXPECT_EQ(pty.wait_exit(), 0);
 }
 
-// The Top node of keys.info with the cursor at its start and MESSAGE in the
-// echo area.
-inline std::string top_with(const std::string &message) {
-  return R"(
- >|File: keys.info,  Node: Top,  Next: Alpha,  Up: (dir)
-  |
-  |Keys fixture.
-  |A second line.
-  |A third line.
-  |
-  |* Menu:
-  |
-  |* Alpha::       The first.
-  |* Beta::        The second.
-  |* Gamma::       The third.
-  |
-# |-----Info: (keys.info)Top, 11 lines --All---------------------------------------
-  |)" + message +
-         R"(
-cursor 0,0
-)";
+// The text lines of two nodes of keys.info.
+inline const std::vector<std::string> top_lines = {
+    "File: keys.info,  Node: Top,  Next: Alpha,  Up: (dir)",
+    "",
+    "Keys fixture.",
+    "A second line.",
+    "A third line.",
+    "",
+    "* Menu:",
+    "",
+    "* Alpha::       The first.",
+    "* Beta::        The second.",
+    "* Gamma::       The third."};
+inline const std::vector<std::string> alpha_lines = {
+    "File: keys.info,  Node: Alpha,  Next: Beta,  Prev: Top,  Up: Top", "", "The alpha node."};
+
+// A window of HEIGHT rows showing LINES (of NODE) from the first, in the
+// form of format_screen: its text rows, the row CURSOR (counted in the
+// window; -1 none) marked, and its mode line for an 80-column screen.
+inline std::string window_rows(const char *node, const std::vector<std::string> &lines,
+                               size_t height, long cursor = -1) {
+  std::string rows;
+  for (size_t i = 0; i < height; i++)
+    rows += std::string(static_cast<long>(i) == cursor ? " >|" : "  |") +
+            (i < lines.size() ? lines[i] : "") + "\n";
+  std::string mode = "-----Info: (keys.info)" + std::string(node) + ", " +
+                     std::to_string(lines.size()) + " lines --" +
+                     (lines.size() <= height ? "All" : "Top");
+  return rows + "# |" + mode + std::string(80 - mode.size(), '-') + "\n";
 }
 
-inline const std::string alpha = R"(
- >|File: keys.info,  Node: Alpha,  Next: Beta,  Prev: Top,  Up: Top
-  |
-  |The alpha node.
-  |
-  |
-  |
-  |
-  |
-  |
-  |
-  |
-  |
-# |-----Info: (keys.info)Alpha, 3 lines --All--------------------------------------
-  |
-cursor 0,0
-)";
+// A whole screen: the windows' rows, MESSAGE in the echo area, the cursor.
+inline std::string screen_of(const std::string &rows, const std::string &message, int cursor_row,
+                             int cursor_col = 0) {
+  long echo_row = std::count(rows.begin(), rows.end(), '\n');
+  return "\n" + rows + (cursor_row == echo_row ? " >|" : "  |") + message + "\ncursor " +
+         std::to_string(cursor_row) + "," + std::to_string(cursor_col) + "\n";
+}
+
+// One window of 12 rows on Top, the cursor on its line LINE, MESSAGE in the
+// echo area.
+inline std::string top_with(const std::string &message, int line = 0) {
+  return screen_of(window_rows("Top", top_lines, 12, line), message, line);
+}
+
+// One window of 12 rows on Alpha, the cursor at its start.
+inline const std::string alpha = screen_of(window_rows("Alpha", alpha_lines, 12, 0), "", 0);
 
 } // namespace keys_pty

@@ -54,46 +54,12 @@ std::vector<key_case> all_cases() {
       {"final_letter_named_as_sent", {send("\x1bOP")}, top_with("Unknown command (ESC O P).")});
   cases.push_back({"key_after_a_sequence_is_its_own", {send("\x1b[15~n")}, alpha});
   // A byte that cannot belong to the sequence ends it and is the next key.
+  // A byte that cannot belong to the sequence ends it and is the next key.
   cases.push_back({"sequence_broken_by_a_key",
                    {send("\x1b[1\x0e")},
-                   R"(
-  |File: keys.info,  Node: Top,  Next: Alpha,  Up: (dir)
- >|
-  |Keys fixture.
-  |A second line.
-  |A third line.
-  |
-  |* Menu:
-  |
-  |* Alpha::       The first.
-  |* Beta::        The second.
-  |* Gamma::       The third.
-  |
-# |-----Info: (keys.info)Top, 11 lines --All---------------------------------------
-  |
-cursor 1,0
-)",
+                   top_with("", 1),
                    "Unknown command (ESC [ 1)."});
-  cases.push_back({"bound_sequence_unchanged",
-                   {send("\x1b[B\x1b[B")},
-                   R"(
-  |File: keys.info,  Node: Top,  Next: Alpha,  Up: (dir)
-  |
- >|Keys fixture.
-  |A second line.
-  |A third line.
-  |
-  |* Menu:
-  |
-  |* Alpha::       The first.
-  |* Beta::        The second.
-  |* Gamma::       The third.
-  |
-# |-----Info: (keys.info)Top, 11 lines --All---------------------------------------
-  |
-cursor 2,0
-)"});
-
+  cases.push_back({"bound_sequence_unchanged", {send("\x1b[B\x1b[B")}, top_with("", 2)});
   return cases;
 }
 

@@ -13,12 +13,17 @@
 namespace {
 
 using keys_pty::alpha;
+using keys_pty::alpha_lines;
 using keys_pty::key_case;
 using keys_pty::resize_to;
 using keys_pty::run_key_case;
+using keys_pty::screen_of;
 using keys_pty::send;
+using keys_pty::step;
+using keys_pty::top_lines;
 using keys_pty::top_with;
 using keys_pty::until_shown;
+using keys_pty::window_rows;
 
 class screen_changes : public ::testing::TestWithParam<key_case> {};
 
@@ -26,98 +31,41 @@ TEST_P(screen_changes, shows) {
   run_key_case(GetParam());
 }
 
-// window split off the upper one went: the upper window has its rows.
-const std::string two_tops = R"(
- >|File: keys.info,  Node: Top,  Next: Alpha,  Up: (dir)
-  |
-  |Keys fixture.
-  |A second line.
-  |A third line.
-  |
-  |* Menu:
-  |
-# |-----Info: (keys.info)Top, 11 lines --Top---------------------------------------
-  |File: keys.info,  Node: Top,  Next: Alpha,  Up: (dir)
-  |
-  |Keys fixture.
-# |-----Info: (keys.info)Top, 11 lines --Top---------------------------------------
-  |Quit
-cursor 0,0
-)";
+// Two windows on Top after the completions window split off the upper one
+// went: the upper window has the rows the list had taken from both.
+std::string two_tops(size_t upper, size_t lower, const std::string &message = "Quit") {
+  return screen_of(window_rows("Top", top_lines, upper, 0) + window_rows("Top", top_lines, lower),
+                   message, 0);
+}
 
 std::vector<key_case> all_cases() {
   std::vector<key_case> cases;
+  const std::vector<step> split = {send("\x18"
+                                        "2")};
+  auto after_split = [&](std::vector<step> more) {
+    std::vector<step> steps = split;
+    steps.insert(steps.end(), more.begin(), more.end());
+    return steps;
+  };
   // The completions window split off the upper window goes: the lower
   // window keeps its rows and what they show.
   cases.push_back({"completions_closed_by_abort",
-                   {send("\x18"
-                         "2"),
-                    send("g"), send("?"), until_shown("completions"), send("\x07")},
-                   two_tops});
+                   after_split({send("g"), send("?"), until_shown("completions"), send("\x07")}),
+                   two_tops(8, 3)});
   cases.push_back({"menu_completions_closed_by_abort",
-                   {send("\x18"
-                         "2"),
-                    send("m"), send("?"), until_shown("completions"), send("\x07")},
-                   R"(
- >|File: keys.info,  Node: Top,  Next: Alpha,  Up: (dir)
-  |
-  |Keys fixture.
-  |A second line.
-  |A third line.
-  |
-  |* Menu:
-# |-----Info: (keys.info)Top, 11 lines --Top---------------------------------------
-  |File: keys.info,  Node: Top,  Next: Alpha,  Up: (dir)
-  |
-  |Keys fixture.
-  |A second line.
-# |-----Info: (keys.info)Top, 11 lines --Top---------------------------------------
-  |Quit
-cursor 0,0
-)"});
-  cases.push_back({"completions_closed_by_an_answer",
-                   {send("\x18"
-                         "2"),
-                    send("g"), send("?"), until_shown("completions"), send("Alpha\r")},
-                   R"(
- >|File: keys.info,  Node: Alpha,  Next: Beta,  Prev: Top,  Up: Top
-  |
-  |The alpha node.
-  |
-  |
-  |
-  |
-  |
-# |-----Info: (keys.info)Alpha, 3 lines --All--------------------------------------
-  |File: keys.info,  Node: Top,  Next: Alpha,  Up: (dir)
-  |
-  |Keys fixture.
-# |-----Info: (keys.info)Top, 11 lines --Top---------------------------------------
-  |
-cursor 0,0
-)"});
+                   after_split({send("m"), send("?"), until_shown("completions"), send("\x07")}),
+                   two_tops(7, 4)});
+  cases.push_back(
+      {"completions_closed_by_an_answer",
+       after_split({send("g"), send("?"), until_shown("completions"), send("Alpha\r")}),
+       screen_of(window_rows("Alpha", alpha_lines, 8, 0) + window_rows("Top", top_lines, 3), "",
+                 0)});
   // Split off the lower window, the list has no window below it.
-  cases.push_back({"completions_of_the_lower_window_closed",
-                   {send("\x18"
-                         "2"),
-                    send("\x18o"), send("m"), send("?"), until_shown("completions"), send("\x07")},
-                   R"(
-  |File: keys.info,  Node: Top,  Next: Alpha,  Up: (dir)
-  |
-  |Keys fixture.
-  |A second line.
-  |A third line.
-  |
-# |-----Info: (keys.info)Top, 11 lines --Top---------------------------------------
- >|File: keys.info,  Node: Top,  Next: Alpha,  Up: (dir)
-  |
-  |Keys fixture.
-  |A second line.
-  |A third line.
-# |-----Info: (keys.info)Top, 11 lines --Top---------------------------------------
-  |Quit
-cursor 7,0
-)"});
+  cases.push_back(
+      {"completions_of_the_lower_window_closed",
+       after_split({send("\x18o"), send("m"), send("?"), until_shown("completions"), send("\x07")}),
+       screen_of(window_rows("Top", top_lines, 6) + window_rows("Top", top_lines, 5, 0), "Quit",
+                 7)});
 
   // What the print command writes to the terminal is drawn over.
   key_case print("print_command_writes_to_standard_error", {send("\x1bx"), send("print-node\r")},
@@ -128,19 +76,7 @@ cursor 7,0
   // A resize while a note shows is laid out at once, and the note goes.
   key_case resized("resize_during_a_note",
                    {send("mzzz\r"), until_shown("[No completions]"), resize_to(10, 80)},
-                   R"(
-  |File: keys.info,  Node: Top,  Next: Alpha,  Up: (dir)
-  |
-  |Keys fixture.
-  |A second line.
-  |A third line.
-  |
-  |* Menu:
-  |
-# |-----Info: (keys.info)Top, 11 lines --Top---------------------------------------
- >|Menu item: zzz
-cursor 9,14
-)");
+                   screen_of(window_rows("Top", top_lines, 8), "Menu item: zzz", 9, 14));
   resized.drawn_after_redraw = "Menu item";
   resized.asking = true;
   cases.push_back(resized);

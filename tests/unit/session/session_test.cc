@@ -252,6 +252,55 @@ TEST_F(session_keys, every_key_value_stays_inside_the_tables) {
   info_dispatch_on_key(0, nullptr);
 }
 
+struct sequence_case {
+  const char *keys; // followed by 'x' each
+  const char *errors;
+  int calls;
+};
+
+TEST_F(session_keys, an_undefined_control_sequence_is_one_key) {
+  // ESC [ A and ESC O B are bound, as a terminal's arrows are.
+  keymap_entry &esc = map_[0x1b];
+  for (unsigned char intro : {'[', 'O'}) {
+    esc.map[intro].kind = keymap_entry_keymap;
+    esc.map[intro].map = keymap_make_keymap();
+  }
+  esc.map['['].map['A'].function = &recorder;
+  esc.map['O'].map['B'].function = &recorder;
+  const sequence_case cases[] = {
+      {"\x1b[A", "", 1},
+      {"\x1bOB", "", 1},
+      {"\x1b[15~", "Unknown command (ESC [ 1 5 ~).\n", 0},
+      {"\x1b[1;5A", "Unknown command (ESC [ 1 ; 5 A).\n", 0},
+      {"\x1b[ !p", "Unknown command (ESC [ SPC ! p).\n", 0},
+      // The final letter is named as sent, not as its unbound lower case.
+      {"\x1bOP", "Unknown command (ESC O P).\n", 0},
+      {"\x1b[Z", "Unknown command (ESC [ Z).\n", 0},
+      // A parameter after an intermediate byte, or a byte outside the
+      // sequence's ranges, ends it and is the next key (M-a runs).
+      {"\x1b[1 5", "Unknown command (ESC [ 1 SPC).\nUnknown command (5).\n", 0},
+      {"\x1b[1\xe1", "Unknown command (ESC [ 1).\n", 1},
+      {"\x1b?", "Unknown command (ESC ?).\n", 0},
+  };
+  std::string record_path = temp_path("dribble");
+  for (const sequence_case &c : cases) {
+    errors.clear();
+    recorded_calls = 0;
+    keys(std::string(c.keys) + "x");
+    open_dribble_file(record_path.c_str());
+    one_command();
+    while (info_input_pending_p())
+      one_command();
+    EXPECT_EQ(errors, c.errors) << c.keys;
+    EXPECT_EQ(recorded_calls, c.calls) << c.keys;
+    EXPECT_EQ(info_get_input_char(), 'x') << c.keys;
+    close_dribble_file();
+    // A key given back to the reader is recorded once.
+    EXPECT_EQ(read_file(record_path), std::string(c.keys) + "x") << c.keys;
+  }
+  std::remove(record_path.c_str());
+}
+
 TEST_F(session_keys, abort_key_reports_quit_and_resets_the_argument) {
   info_error_rings_bell_p = 1;
   keys("\x15\x07");
