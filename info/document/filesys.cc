@@ -422,9 +422,85 @@ bool status_2_is_warning(const char *decompressor) {
          std::strcmp(decompressor, "uncompress") == 0;
 }
 
+// Reads exactly `size` bytes at `offset` of the file; false when they cannot be had.
+bool read_at(int fd, void *buffer, size_t size, off_t offset) {
+  auto *p = static_cast<unsigned char *>(buffer);
+  while (size > 0) {
+    ssize_t n = pread(fd, p, size, offset);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    p += n;
+    size -= static_cast<size_t>(n);
+    offset += n;
+  }
+  return true;
+}
+
+uint32_t little_endian_32(const unsigned char *p) {
+  return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
+}
+
+// A variable-length integer of the xz format at *p (below end); false when malformed.
+bool xz_number(const unsigned char *&p, const unsigned char *end, uint64_t *value) {
+  *value = 0;
+  for (int shift = 0; p < end && shift < 63; shift += 7) {
+    unsigned char byte = *p++;
+    *value |= uint64_t{byte & 0x7fu} << shift;
+    if (!(byte & 0x80)) return true;
+  }
+  return false;
+}
+
+// The decompressed size that an xz file states in the index before its stream footer (the
+// sum of its blocks' sizes), or 0 where it has no single stream that says so.
+uint64_t xz_stated_size(int fd, off_t file_size) {
+  unsigned char footer[12];
+  if (file_size < 32 || !read_at(fd, footer, sizeof footer, file_size - 12)) return 0;
+  if (footer[10] != 'Y' || footer[11] != 'Z') return 0;
+  uint64_t index_size = (uint64_t{little_endian_32(footer + 4)} + 1) * 4;
+  if (index_size > static_cast<uint64_t>(file_size) - 24 || index_size > (1u << 20)) return 0;
+  std::vector<unsigned char> index(index_size);
+  off_t index_offset = file_size - 12 - static_cast<off_t>(index_size);
+  if (!read_at(fd, index.data(), index.size(), index_offset) || index[0] != 0) return 0;
+  const unsigned char *p = index.data() + 1, *end = index.data() + index.size() - 4;
+  uint64_t records, total = 0;
+  if (!xz_number(p, end, &records)) return 0;
+  for (uint64_t r = 0; r < records; r++) {
+    uint64_t unpadded, uncompressed;
+    if (!xz_number(p, end, &unpadded) || !xz_number(p, end, &uncompressed)) return 0;
+    if (__builtin_add_overflow(total, uncompressed, &total)) return 0;
+  }
+  return total;
+}
+
+// How many bytes the decompressor of `in_fd` will most likely write, from the trailer of
+// the formats that state it (gzip's last four bytes, the xz index); 0 where that is not
+// known. Only a hint for the first allocation: the text read is what counts, and a
+// statement far beyond what the format can pack into the file is not believed.
+size_t stated_decompressed_size(int in_fd) {
+  struct stat st;
+  if (fstat(in_fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 18) return 0;
+  unsigned char magic[6];
+  if (!read_at(in_fd, magic, sizeof magic, 0)) return 0;
+  uint64_t size = 0;
+  if (magic[0] == 0x1f && magic[1] == 0x8b) {
+    unsigned char trailer[4];
+    if (read_at(in_fd, trailer, sizeof trailer, st.st_size - 4)) size = little_endian_32(trailer);
+  } else if (std::memcmp(magic,
+                         "\xfd"
+                         "7zXZ\0",
+                         6) == 0) {
+    size = xz_stated_size(in_fd, st.st_size);
+  }
+  constexpr uint64_t most_packed = 1100; // beyond what either format reaches
+  if (size / most_packed > static_cast<uint64_t>(st.st_size)) return 0;
+  return static_cast<size_t>(size);
+}
+
 // Runs `decompressor` with `in_fd` as its standard input and collects what it
 // writes. Sets filesys_error_number and gives none on any failure.
 std::optional<std::string> run_decompressor(const char *decompressor, int in_fd) {
+  const size_t size_hint = stated_decompressed_size(in_fd);
   std::vector<std::string> words = split_at_blanks(decompressor);
   std::vector<char *> argv;
   for (std::string &w : words)
@@ -491,13 +567,23 @@ std::optional<std::string> run_decompressor(const char *decompressor, int in_fd)
     failed_decompressor = decompressor;
     close_fd(read_fd);
   } else {
-    // Read straight into the end of the text, in pieces that grow with it, so
-    // that a large document costs few reads and no copy per piece.
+    // Read straight into the end of the text, so that a large document costs
+    // few reads and no copy per piece. Its storage is reserved once where the
+    // file states the size (and a byte more, to see the end), and grows by
+    // doubling otherwise; the bytes are made ready a piece at a time, while the
+    // decompressor works on the next.
     std::string text;
+    if (size_hint) text.reserve(size_hint + 1);
     size_t got = 0;
     int read_error = 0;
     for (;;) {
-      if (text.size() - got < 65536) text.resize(std::max<size_t>(text.size() * 2, 262144));
+      if (text.size() - got < 65536) {
+        size_t doubled = std::max<size_t>(text.size() * 2, 262144);
+        if (text.size() < text.capacity())
+          text.resize(std::min(doubled, text.capacity()));
+        else if (got == text.size())
+          text.resize(doubled);
+      }
       ssize_t n = read(read_fd, text.data() + got, text.size() - got);
       if (n < 0) {
         if (errno == EINTR) continue;

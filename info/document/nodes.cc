@@ -692,7 +692,7 @@ void build_tags_and_nodes(file_buffer *fb) {
 
 namespace {
 
-// FNV-1a over the name; the table keeps the high half beside each position.
+// FNV-1a over the name.
 uint32_t tag_name_hash(std::string_view name) {
   uint32_t h = 2166136261u;
   for (char c : name)
@@ -708,15 +708,14 @@ void build_tag_index(file_buffer *fb) {
   const size_t mask = size - 1;
   for (size_t i = 0; i < fb->tags.size(); i++) {
     const std::string &name = fb->tags[i].name;
-    uint32_t h = tag_name_hash(name);
-    for (size_t slot = h & mask;; slot = (slot + 1) & mask) {
-      uint64_t entry = fb->tag_index[slot];
+    for (size_t slot = tag_name_hash(name) & mask;; slot = (slot + 1) & mask) {
+      uint32_t entry = fb->tag_index[slot];
       if (entry == 0) {
-        fb->tag_index[slot] = (uint64_t{h} << 32) | (i + 1);
+        fb->tag_index[slot] = static_cast<uint32_t>(i + 1);
         break;
       }
       // A later tag of a name already there is never found by name.
-      if (entry >> 32 == h && fb->tags[(entry & 0xffffffffu) - 1].name == name) break;
+      if (fb->tags[entry - 1].name == name) break;
     }
   }
   fb->tag_index_built = true;
@@ -725,17 +724,15 @@ void build_tag_index(file_buffer *fb) {
 } // namespace
 
 tag_entry *info_tag_of_name(file_buffer *fb, std::string_view nodename) {
+  // Positions are kept in 32 bits; no table that fits in memory has more tags.
+  if (fb->tags.empty() || fb->tags.size() >= UINT32_MAX) return nullptr;
   if (!fb->tag_index_built) build_tag_index(fb);
-  if (fb->tags.empty()) return nullptr;
   const size_t mask = fb->tag_index.size() - 1;
-  uint32_t h = tag_name_hash(nodename);
-  for (size_t slot = h & mask;; slot = (slot + 1) & mask) {
-    uint64_t entry = fb->tag_index[slot];
+  for (size_t slot = tag_name_hash(nodename) & mask;; slot = (slot + 1) & mask) {
+    uint32_t entry = fb->tag_index[slot];
     if (entry == 0) return nullptr;
-    if (entry >> 32 == h) {
-      tag_entry *tag = &fb->tags[(entry & 0xffffffffu) - 1];
-      if (tag->name == nodename) return tag;
-    }
+    tag_entry *tag = &fb->tags[entry - 1];
+    if (tag->name == nodename) return tag;
   }
 }
 

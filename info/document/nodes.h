@@ -68,9 +68,9 @@ struct file_buffer {
   int flags = 0;
 
   // Lookup of tags by name: an open-addressing table of the first tag of each name, each
-  // slot the name's hash in the high half and the tag's position + 1 in the low half (0 for
-  // an empty slot). Built on first use, dropped whenever the tag table is rebuilt.
-  std::vector<uint64_t> tag_index;
+  // slot the tag's position + 1 (0 for an empty slot). Built on first use, dropped whenever
+  // the tag table is rebuilt.
+  std::vector<uint32_t> tag_index;
   bool tag_index_built = false;
   // For each tag, the position of the nearest real node before it in the same (sub)file, or
   // SIZE_MAX; built on the first anchor lookup, dropped with the name index.

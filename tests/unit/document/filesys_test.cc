@@ -577,6 +577,34 @@ TEST(FilesysCompressed, TruncatedOrCorruptDataIsAnErrorNotAShorterText) {
   }
 }
 
+// The size a trailer states sizes the first allocation only: files of several
+// members or streams, whose last trailer counts only its own part, and files
+// of several blocks give the whole text.
+TEST(FilesysCompressed, WholeTextWhereTheTrailerCountsOnlyAPart) {
+  temp_dir dir;
+  const std::string first = sample_text(400000, 6), second = sample_text(90000, 7);
+  write_file(dir / "a.info", first);
+  write_file(dir / "b.info", second);
+  write_file(dir / "ab.info", first + second);
+  const struct {
+    const char *program, *make, *file;
+  } cases[] = {
+      {"gzip", "gzip -c a.info > ab2.info.gz && gzip -c b.info >> ab2.info.gz", "ab2.info.gz"},
+      {"xz", "xz -c a.info > ab2.info.xz && xz -c b.info >> ab2.info.xz", "ab2.info.xz"},
+      {"xz", "xz -c --block-size=65536 ab.info > blocks.info.xz", "blocks.info.xz"},
+      {"xz", "xz -c b.info > ba.info.xz && xz -c a.info >> ba.info.xz", "ba.info.xz"},
+  };
+  for (const auto &c : cases) {
+    if (!have_program(c.program)) continue;
+    ASSERT_EQ(std::system(("cd '" + dir.path() + "' && " + c.make).c_str()), 0) << c.make;
+    std::optional<std::string> raw = filesys_read_compressed((dir / c.file).c_str());
+    ASSERT_TRUE(raw) << c.file;
+    const std::string want = std::string(c.file) == "ba.info.xz" ? second + first : first + second;
+    EXPECT_EQ(raw->size(), want.size()) << c.file;
+    EXPECT_TRUE(*raw == want) << c.file;
+  }
+}
+
 TEST(FilesysCompressed, GzipWarningAboutTrailingGarbageStillReads) {
   temp_dir dir;
   std::string text = sample_text(5000, 5);
