@@ -6,11 +6,16 @@
 #include <regex.h>
 
 #include <algorithm>
+#include <array>
+#include <climits>
 #include <cctype>
 #include <cstdarg>
 #include <cstdio>
+#include <clocale>
 #include <cstring>
+#include <cwctype>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,6 +36,62 @@ std::string swapped_copy(std::string_view s) {
     c = static_cast<char>(swap_case(static_cast<unsigned char>(c)));
   return out;
 }
+
+// A literal string each of whose positions accepts one byte or either of
+// two, found by looking for its least common position first with memchr.
+class literal_matcher {
+public:
+  // pair(i) gives the two bytes position i accepts (the same byte twice for one).
+  template <typename Pair> literal_matcher(size_t length, Pair pair) : pairs_(length) {
+    int best = INT_MAX;
+    for (size_t i = 0; i < length; i++) {
+      pairs_[i] = pair(i);
+      // Fewest bytes first, and then a byte less often met in text than a
+      // lower-case letter, a digit or a space.
+      auto common = [](unsigned char c) { return std::islower(c) || std::isdigit(c) || c == ' '; };
+      int score = (pairs_[i][0] != pairs_[i][1] ? 2 : 0) +
+                  (common(pairs_[i][0]) || common(pairs_[i][1]) ? 1 : 0);
+      if (score < best) {
+        best = score;
+        anchor_ = i;
+      }
+    }
+  }
+
+  // The first match lying in [start, end) of text, or -1.
+  int64_t find(const char *text, int64_t start, int64_t end) const {
+    const auto n = static_cast<int64_t>(pairs_.size());
+    if (n == 0) return start <= end ? start : -1;
+    if (start + n > end) return -1;
+    const auto a = static_cast<int64_t>(anchor_);
+    // The anchor position of a match lies in [start + a, end - n + a].
+    const char *limit = text + (end - n + a + 1);
+    auto next = [limit](unsigned char c, const char *from) {
+      auto q = static_cast<const char *>(std::memchr(from, c, static_cast<size_t>(limit - from)));
+      return q ? q : limit;
+    };
+    const std::array<unsigned char, 2> &want = pairs_[anchor_];
+    const char *at0 = next(want[0], text + start + a);
+    const char *at1 = want[1] == want[0] ? limit : next(want[1], text + start + a);
+    for (;;) {
+      const char *c = std::min(at0, at1);
+      if (c >= limit) return -1;
+      const char *begin = c - a;
+      int64_t i = 0;
+      while (i < n && accepts(static_cast<size_t>(i), static_cast<unsigned char>(begin[i])))
+        i++;
+      if (i == n) return begin - text;
+      if (at0 == c) at0 = next(want[0], c + 1);
+      if (at1 == c) at1 = next(want[1], c + 1);
+    }
+  }
+
+private:
+  bool accepts(size_t i, unsigned char b) const { return b == pairs_[i][0] || b == pairs_[i][1]; }
+
+  std::vector<std::array<unsigned char, 2>> pairs_;
+  size_t anchor_ = 0;
+};
 
 void report_error(const char *format, const char *arg) {
   if (search_error_hook) {
@@ -184,40 +245,170 @@ search_result search_forward(std::string_view string, const search_binding *bind
                              int64_t *poff) {
   const auto n = static_cast<int64_t>(string.size());
   const bool fold = binding->flags & search_fold_case;
-  std::string swapped = fold ? swapped_copy(string) : std::string();
-  const char *text = binding->text;
   if (n == 0 || binding->start + n > binding->end) {
     if (n != 0 || binding->start > binding->end) return search_not_found;
     *poff = binding->start;
     return search_found;
   }
+  const literal_matcher m(string.size(), [&](size_t i) {
+    auto s = static_cast<unsigned char>(string[i]);
+    return std::array<unsigned char, 2>{s, fold ? swap_case(s) : s};
+  });
+  int64_t p = m.find(binding->text, binding->start, binding->end);
+  if (p < 0) return search_not_found;
+  *poff = (binding->flags & search_skip_match) ? p + n : p;
+  return search_found;
+}
 
-  // Only bytes equal to the first byte (in either case) can begin a match:
-  // memchr finds them, the next one of each form kept until it is passed.
-  const char *limit = text + (binding->end - n + 1); // candidates begin before this
-  auto next = [limit](char c, const char *from) {
-    auto q = static_cast<const char *>(std::memchr(from, c, static_cast<size_t>(limit - from)));
-    return q ? q : limit;
-  };
-  const char first = string[0], other = fold ? swapped[0] : string[0];
-  const char *at_first = next(first, text + binding->start);
-  const char *at_other = other == first ? limit : next(other, text + binding->start);
-  for (;;) {
-    const char *c = std::min(at_first, at_other);
-    if (c >= limit) return search_not_found;
-    int64_t i = 1;
-    for (; i < n; i++) {
-      char b = c[i];
-      if (b != string[i] && !(fold && b == swapped[i])) break;
-    }
-    if (i == n) {
-      int64_t p = c - text;
-      *poff = (binding->flags & search_skip_match) ? p + n : p;
-      return search_found;
-    }
-    if (at_first == c) at_first = next(first, c + 1);
-    if (at_other == c) at_other = next(other, c + 1);
+namespace {
+
+// Whether an extended regular expression (with "\n" and "\t" unescaped) has no
+// operator: it matches exactly its own bytes.
+bool is_literal_pattern(std::string_view unescaped) {
+  return unescaped.find_first_of(".[]()*+?{}|^$\\") == std::string_view::npos;
+}
+
+// For each ASCII character, whether a regular expression searched ignoring case
+// matches it in the current multibyte locale only in its ASCII forms: no other
+// character has the same upper- or lower-case form.  Worked out once for each
+// locale.
+const std::array<bool, 128> &ascii_folds_within_ascii() {
+  static std::string locale;
+  static std::array<bool, 128> closed{};
+  const char *now = setlocale(LC_CTYPE, nullptr);
+  if (now && locale == now) return closed;
+  locale = now ? now : "";
+  std::array<wint_t, 128> upper{}, lower{};
+  for (unsigned c = 0; c < 128; c++) {
+    upper[c] = towupper(c);
+    lower[c] = towlower(c);
+    closed[c] = upper[c] < 128 && lower[c] < 128;
   }
+  // Case pairs of characters beyond the ASCII range all lie below U+20000.
+  for (wint_t wc = 0x80; wc < 0x20000; wc++) {
+    wint_t u = towupper(wc), l = towlower(wc);
+    if (u == wc && l == wc) continue;
+    for (unsigned c = 0; c < 128; c++)
+      if (closed[c] && (u == upper[c] || l == lower[c] || wc == upper[c] || wc == lower[c]))
+        closed[c] = false;
+  }
+  return closed;
+}
+
+} // namespace
+
+struct search_prefilter::state {
+  enum kind_t { literal, regexp, anywhere } kind = anywhere;
+  std::optional<literal_matcher> matcher;
+  int64_t lead = 0;    // bytes a match may begin before a match of `matcher`
+  std::string pattern; // as regexp_search takes it
+  int fold = 0;
+};
+
+search_prefilter::search_prefilter(std::string_view pattern, bool regexp, int flags)
+    : s_(std::make_unique<state>()) {
+  s_->pattern.assign(pattern);
+  s_->fold = (flags & search_fold_case) ? 1 : 0;
+  const bool fold = s_->fold;
+  if (!regexp) {
+    s_->kind = state::literal;
+    s_->matcher.emplace(pattern.size(), [&](size_t i) {
+      auto c = static_cast<unsigned char>(pattern[i]);
+      return std::array<unsigned char, 2>{c, fold ? swap_case(c) : c};
+    });
+    return;
+  }
+  const std::string unescaped = unescape_pattern(pattern);
+  // The text's own start and end anchors match where a searched part begins
+  // or ends, which a scan of a longer range cannot tell.
+  if (unescaped.find("\\`") != std::string::npos || unescaped.find("\\'") != std::string::npos)
+    return;
+  s_->kind = state::regexp;
+  if (!is_literal_pattern(unescaped) || unescaped.empty()) return;
+
+  // A literal pattern: the bytes each of its characters may match, where
+  // that is one byte or either of two.  Case folding may match some
+  // characters with other ones, of other lengths; then the longest run of
+  // characters that it does not is looked for, and a match may begin as many
+  // bytes before the run as the characters before it can take.
+  std::vector<std::optional<std::array<unsigned char, 2>>> pairs;
+  for (char ch : unescaped) {
+    auto c = static_cast<unsigned char>(ch);
+    std::optional<std::array<unsigned char, 2>> pair = std::array<unsigned char, 2>{c, c};
+    if (fold && MB_CUR_MAX == 1) {
+      // Every byte with the same upper- or lower-case form.
+      int count = 0;
+      for (unsigned b = 0; b < 256; b++) {
+        if (b != c && toupper(static_cast<int>(b)) != toupper(c) &&
+            tolower(static_cast<int>(b)) != tolower(c))
+          continue;
+        count++;
+        if (b != c) (*pair)[1] = static_cast<unsigned char>(b);
+      }
+      if (count > 2) pair.reset();
+    } else if (fold) {
+      if (c >= 128 || !ascii_folds_within_ascii()[c])
+        pair.reset();
+      else
+        (*pair)[1] = static_cast<unsigned char>(towupper(c) == c ? towlower(c) : towupper(c));
+    }
+    pairs.push_back(pair);
+  }
+  size_t best = 0, best_length = 0;
+  for (size_t i = 0; i < pairs.size();) {
+    size_t j = i;
+    while (j < pairs.size() && pairs[j])
+      j++;
+    if (j - i > best_length) {
+      best = i;
+      best_length = j - i;
+    }
+    i = j + 1;
+  }
+  if (best_length == 0) return;
+  for (size_t i = 0; i < best; i++)
+    s_->lead += pairs[i] ? 1 : static_cast<int64_t>(MB_CUR_MAX);
+  s_->kind = state::literal;
+  s_->matcher.emplace(best_length, [&](size_t i) { return *pairs[best + i]; });
+}
+
+search_prefilter::~search_prefilter() = default;
+
+search_result search_prefilter::next(const char *text, int64_t start, int64_t end, int64_t *poff) {
+  if (start >= end) {
+    *poff = -1;
+    return search_found;
+  }
+  switch (s_->kind) {
+  case state::anywhere:
+    *poff = start;
+    return search_found;
+  case state::literal: {
+    int64_t p = s_->matcher->find(text, start, end);
+    *poff = p < 0 ? -1 : std::max(start, p - s_->lead);
+    return search_found;
+  }
+  case state::regexp:
+    break;
+  }
+  if (!re.compiled || re.previous_regexp != s_->pattern || re.was_insensitive != s_->fold) {
+    if (!compile_pattern(s_->pattern, s_->fold)) return search_bad_pattern;
+  }
+  if (end > std::numeric_limits<regoff_t>::max()) {
+    *poff = start;
+    return search_found;
+  }
+  // The leftmost match of the whole range begins no later than any match of a
+  // part of it: the part's line starts and ends are the range's (see
+  // collect_matches).
+  regmatch_t m[1];
+  m[0].rm_so = static_cast<regoff_t>(start);
+  m[0].rm_eo = static_cast<regoff_t>(end);
+  int eflags = REG_STARTEND;
+  if (start > 0 && text[start - 1] != '\n') eflags |= REG_NOTBOL;
+  if (text[end] != '\n' && text[end] != '\0') eflags |= REG_NOTEOL;
+  *poff = regexec(&re.preg, text, 1, m, eflags) == 0 ? m[0].rm_so : -1;
+  return search_found;
 }
 
 search_result search_backward(std::string_view string, const search_binding *binding,

@@ -60,6 +60,30 @@ search_result regexp_search(std::string_view pattern, const search_binding *bind
 search_result regexp_search_from(std::string_view pattern, const search_binding *binding,
                                  int64_t from, int64_t *poff, search_binding *match);
 
+// Where a search may find a match, found much faster than by the search
+// itself, so that a search of many ranges can pass over those that hold none.
+// Made once for a pattern (literal, or a regular expression as regexp_search
+// takes it) and the search_fold_case flag.
+class search_prefilter {
+public:
+  search_prefilter(std::string_view pattern, bool regexp, int flags);
+  ~search_prefilter();
+  search_prefilter(const search_prefilter &) = delete;
+  search_prefilter &operator=(const search_prefilter &) = delete;
+
+  // An offset in [start, end) of text such that every match that search or
+  // regexp_search finds in a part [lo, hi) of that range (a binding of the
+  // same text, ending where the range ends or before a newline, a form feed
+  // or a unit separator) begins at or after it; -1 when no part holds a
+  // match. search_bad_pattern when the pattern does not compile (reported as
+  // regexp_search reports it).
+  search_result next(const char *text, int64_t start, int64_t end, int64_t *poff);
+
+private:
+  struct state;
+  std::unique_ptr<state> s_;
+};
+
 // The reader's error report ("regexp error: %s"); installed by the session.
 // While null the message goes to standard error.
 extern void (*search_error_hook)(const char *format, ...);

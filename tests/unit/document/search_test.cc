@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cstdarg>
 #include <cstdio>
 #include <string>
@@ -465,6 +466,87 @@ TEST_F(RegexpSearch, ManyMatchesGrowTheList) {
   search_texts_changed();
   ASSERT_EQ(regexp_search("ab", &b, &off, nullptr), search_found);
   EXPECT_EQ(off, 2997);
+}
+
+// --- prefilter ---------------------------------------------------------------
+
+// The prefilter of a search must never pass over a match: for random texts and
+// patterns, every match that the search finds in a part of a range (ending at
+// the range's end or before a newline, form feed or unit separator) begins at
+// or after the offset it gives for the range, and it finds something whenever
+// a part holds a match.
+TEST_F(RegexpSearch, PrefilterPassesOverNoMatch) {
+  const std::vector<std::string> pieces = {"topic",
+                                           "Topic",
+                                           "TOPIC:",
+                                           " ",
+                                           "\n",
+                                           "\f",
+                                           "\037\n",
+                                           "i",
+                                           "I",
+                                           "s",
+                                           "k",
+                                           "\xc4\xb1",
+                                           "\xc5\xbf",
+                                           "\xe2\x84\xaa",
+                                           "\xe9",
+                                           "\xc9",
+                                           "ab",
+                                           "aab",
+                                           std::string(1, '\0'),
+                                           "word."};
+  const std::vector<std::pair<std::string, bool>> patterns = {
+      {"S", true},     {"itopic", true},  {"topic:", true},  {"topic", true},  {"TOPIC", true},
+      {"p", true},     {"is", true},      {"k", true},       {"\xe9", true},   {"aab", true},
+      {"a+b", true},   {"^topic", true},  {"c$", true},      {"\\<ab", true},  {"ab\\>", true},
+      {"a*", true},    {"$", true},       {"o\\nt", true},   {"[st]o", true},  {"\\`t", true},
+      {"c\\'", true},  {"(ab|k)s", true}, {"topic:", false}, {"TOPIC", false}, {"aab", false},
+      {"\xe9", false}, {"s\n", false},
+  };
+  unsigned seed = 4242;
+  auto next = [&seed] {
+    seed = seed * 1103515245 + 12345;
+    return (seed >> 16) & 0x7fff;
+  };
+  const std::string saved = setlocale(LC_ALL, nullptr);
+  int checked = 0;
+  for (const char *locale : {"C", "C.UTF-8"}) {
+    setlocale(LC_ALL, locale);
+    for (int round = 0; round < 3000; round++) {
+      std::string text;
+      int count = static_cast<int>(next() % 16);
+      for (int i = 0; i < count; i++)
+        text += pieces[next() % pieces.size()];
+      const auto &[pattern, regexp] = patterns[next() % patterns.size()];
+      const int flags = next() % 2 ? search_fold_case : 0;
+      const auto size = static_cast<int64_t>(text.size());
+      const int64_t start = size ? static_cast<int64_t>(next() % static_cast<unsigned>(size)) : 0;
+      search_prefilter filter(pattern, regexp, flags);
+      int64_t candidate = -2;
+      ASSERT_EQ(filter.next(text.c_str(), start, size, &candidate), search_found);
+      for (int64_t lo = start; lo <= size; lo++) {
+        for (int64_t hi = lo; hi <= size; hi++) {
+          if (hi < size && text[hi] != '\n' && text[hi] != '\f' && text[hi] != '\037') continue;
+          search_binding part = range_of(text, lo, hi, flags);
+          int64_t off = -1;
+          search_result r =
+              regexp ? regexp_search(pattern, &part, &off, nullptr) : search(pattern, &part, &off);
+          if (r != search_found) continue;
+          SCOPED_TRACE(std::string(locale) + " pattern \"" + pattern + "\" fold " +
+                       std::to_string(flags) + " part " + std::to_string(lo) + ".." +
+                       std::to_string(hi) + " of " + std::to_string(start) + ".." +
+                       std::to_string(size));
+          ASSERT_NE(candidate, -1);
+          ASSERT_LE(candidate, off);
+          checked++;
+        }
+      }
+    }
+  }
+  setlocale(LC_ALL, saved.c_str());
+  EXPECT_TRUE(reported.empty());
+  EXPECT_GT(checked, 1000) << "matches in parts checked";
 }
 
 TEST(Bindings, MakeAndCopy) {
