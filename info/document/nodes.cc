@@ -77,6 +77,8 @@ long read_to_stored(const file_text *t, long offset) {
 // Installs a text as the buffer's current one.
 void set_buffer_text(file_buffer *fb, std::shared_ptr<file_text> t) {
   fb->contents = std::move(t);
+  fb->shifts_without_crs.clear();
+  fb->shifts_without_crs_built = false;
   if (fb->contents) {
     fb->text = fb->contents->contents.data();
     fb->text_length = static_cast<long>(fb->contents->contents.size());
@@ -214,8 +216,48 @@ long read_tag_line(file_buffer *fb, long p, bool *made) {
 // Moves a tag's offset, counted in bytes as stored, into the text of its file as read.
 void translate_tag_offset(tag_entry *tag, const file_text *t) {
   if (tag->offset_translated) return;
+  if (tag->table_offset < 0 && t && !t->removals.empty()) tag->table_offset = tag->offset;
   tag->offset = stored_to_read(t, tag->offset);
   tag->offset_translated = true;
+}
+
+// The node `name` is where its tag says, *text: its header follows the first separator at the
+// offset, or within 3 bytes before it. Moves *text to the node's first byte after the separator
+// and returns the separator, or null.
+char *node_at_offset(char **text, std::string_view name, long min, long max) {
+  char *at = *text;
+  long back = (*at != '\037' && min > 2) ? 3 : 0;
+  search_binding exact{at - back, 0, max + back, 0};
+  int64_t pos = find_node_separator(&exact);
+  if (pos == -1 || skip_node_separator(at) == 0) return nullptr;
+  char *sep = at - back + pos;
+  char *header = sep + skip_node_separator(sep);
+  long label = node_label_in_line(header);
+  if (label == -1) return nullptr;
+  const char *found = header + label;
+  found += skip_whitespace(found);
+  long len = skip_node_characters(found, parse_node_header);
+  if (static_cast<size_t>(len) != name.size() || memcmp(found, name.data(), name.size()) != 0)
+    return nullptr;
+  *text = header;
+  return sep;
+}
+
+// Moves *text past the separator `sep` of a node found elsewhere than where its tag said; that
+// gives flag_position_corrected in *flags when they hold flag_tag_table.
+char *node_moved_to(char **text, char *sep, int *flags) {
+  *text = sep + skip_node_separator(sep);
+  if (*flags & flag_tag_table) *flags |= flag_position_corrected;
+  return sep;
+}
+
+// The node `name` by its header within [*text - min, *text + max), as node_at_offset does.
+char *node_near_offset(char **text, std::string_view name, long min, long max, int *flags) {
+  char *at = *text;
+  search_binding window{at - min, 0, min + max, 0};
+  int64_t found = find_node_in_binding(name, &window);
+  if (found == -1) return nullptr;
+  return node_moved_to(text, at - min + found, flags);
 }
 
 // Finds the separator of the node `name`, whose text is expected at *text, within
@@ -223,39 +265,86 @@ void translate_tag_offset(tag_entry *tag, const file_text *t) {
 // returns the separator, or null. A node found elsewhere than where its tag said gets
 // flag_position_corrected in *flags when they hold flag_tag_table.
 char *locate_node_start(char **text, std::string_view name, long min, long max, int *flags) {
-  // The node is where its tag says: at the offset, or within 3 bytes before it.
-  char *at = *text;
-  long back = (*at != '\037' && min > 2) ? 3 : 0;
-  search_binding exact{at - back, 0, max + back, 0};
-  int64_t pos = find_node_separator(&exact);
-  if (pos != -1 && skip_node_separator(at) != 0) {
-    char *sep = at - back + pos;
-    char *header = sep + skip_node_separator(sep);
-    long label = node_label_in_line(header);
-    if (label != -1) {
-      const char *found = header + label;
-      found += skip_whitespace(found);
-      long len = skip_node_characters(found, parse_node_header);
-      if (static_cast<size_t>(len) == name.size() && memcmp(found, name.data(), name.size()) == 0) {
-        *text = header;
-        return sep;
-      }
-    }
-  }
-
-  // Otherwise look for the node by name in the window around the offset.
-  search_binding window{at - min, 0, min + max, 0};
-  int64_t found = find_node_in_binding(name, &window);
-  if (found == -1) return nullptr;
-  char *sep = at - min + found;
-  *text = sep + skip_node_separator(sep);
-  if (*flags & flag_tag_table) *flags |= flag_position_corrected;
-  return sep;
+  if (char *sep = node_at_offset(text, name, min, max)) return sep;
+  return node_near_offset(text, name, min, max, flags);
 }
 
-} // namespace
+// The offset in the text as read of `raw`, counted in bytes of the file without the CRs of its
+// CR LF line ends; -1 for a negative one. Each CR dropped in reading left one byte of the
+// record at the LF after it; what else was dropped (image tags) still counts.
+long offset_counted_without_crs(file_buffer *file, long raw) {
+  if (raw < 0) return -1;
+  if (!file->shifts_without_crs_built) {
+    size_t before = 0;
+    for (const text_shift &s : file->contents->removals) {
+      size_t dropped = s.removed - before;
+      before = s.removed;
+      size_t cr = static_cast<long>(s.offset) < file->text_length && file->text[s.offset] == '\n';
+      if (dropped > cr) removal_record_add(file->shifts_without_crs, s.offset, dropped - cr);
+    }
+    file->shifts_without_crs_built = true;
+  }
+  return static_cast<long>(
+      translate_stored_offset(file->shifts_without_crs, static_cast<size_t>(raw)));
+}
 
-locate_result info_locate_tag(file_buffer *fb, tag_entry *tag, node_location *where) {
+// The separator of the node named `name` found by scanning the whole text, or -1. The first
+// scan of a file indexes every node header, so later misses in it cost one lookup each.
+long scanned_node_offset(file_buffer *file, std::string_view name) {
+  if (!file->nodes_scanned) {
+    file_buffer scratch;
+    scratch.text = file->text;
+    scratch.text_length = file->text_length;
+    get_nodes_of_info_file(&scratch);
+    for (tag_entry &tag : scratch.tags)
+      if (tag.length != 0) file->scanned_nodes.try_emplace(std::move(tag.name), tag.offset);
+    file->nodes_scanned = true;
+  }
+  auto it = file->scanned_nodes.find(std::string(name));
+  return it == file->scanned_nodes.end() ? -1 : it->second;
+}
+
+// Finds the separator of the node `name` in `file` for a tag at `offset` (in the text as read),
+// with *text moved to the node's first byte after it. Offsets are right in most files, and then
+// the first look is the only one. A file whose line ends lost their CRs in reading may count
+// its offsets either in bytes as stored or in bytes as read, so `table_offset` (the offset as
+// the table gave it, -1 when none) is tried too: each exactly before either is searched
+// around. A node in neither window is found by scanning the file. --strict-node-location takes
+// only what stands exactly at the offset. A node found exactly at one of two differing offsets
+// tells the file's convention (file->offsets_without_crs).
+char *locate_node(file_buffer *file, char **text, std::string_view name, int *flags, long offset,
+                  long table_offset) {
+  const long len = file->text_length;
+  auto look = [&](long off, bool exact) -> char * {
+    if (off < 0 || off >= len) return nullptr;
+    *text = file->text + off;
+    long min = std::min(strict_node_location_p ? 0 : locate_window, off);
+    long max = std::min(strict_node_location_p ? 2 : locate_window, len - off);
+    return exact ? node_at_offset(text, name, min, max)
+                 : node_near_offset(text, name, min, max, flags);
+  };
+  char *sep = look(offset, true);
+  if (sep || strict_node_location_p) {
+    if (!sep) return look(offset, false);
+    if (table_offset >= 0 && file->offsets_without_crs < 0 &&
+        offset_counted_without_crs(file, table_offset) != offset)
+      file->offsets_without_crs = 0;
+    return sep;
+  }
+  long as_given = table_offset < 0 ? offset : offset_counted_without_crs(file, table_offset);
+  if (as_given != offset && (sep = look(as_given, true))) {
+    file->offsets_without_crs = 1;
+    return sep;
+  }
+  if ((sep = look(offset, false))) return sep;
+  if (as_given != offset && (sep = look(as_given, false))) return sep;
+  long found = scanned_node_offset(file, name);
+  return found == -1 ? nullptr : node_moved_to(text, file->text + found, flags);
+}
+
+// The buffer holding a tag's node with its text: `fb` itself or a subfile; null when it cannot
+// be read.
+file_buffer *file_of_tag(file_buffer *fb, const tag_entry *tag) {
   // The buffer itself is never looked up again: a lookup that found its file changed would
   // forget it under our feet.
   file_buffer *file = fb;
@@ -264,13 +353,25 @@ locate_result info_locate_tag(file_buffer *fb, tag_entry *tag, node_location *wh
   if (!own)
     file = info_find_file_internal(tag->file_path, 0);
   else if (!fb->text && !info_reload_file_buffer_contents(fb))
-    return locate_result::not_found;
-  if (!file || !file->text) return locate_result::not_found;
+    return nullptr;
+  return file && file->text ? file : nullptr;
+}
+
+} // namespace
+
+locate_result info_locate_tag(file_buffer *fb, tag_entry *tag, node_location *where) {
+  file_buffer *file = file_of_tag(fb, tag);
+  if (!file) return locate_result::not_found;
   translate_tag_offset(tag, file->contents.get());
-  if (tag->offset < 0 || tag->offset >= file->text_length) return locate_result::not_found;
+  if (tag->offset < 0 || tag->offset >= file->text_length) {
+    // An offset outside the text may still name a node that is there.
+    if (strict_node_location_p) return locate_result::not_found;
+    if (tag->length == 0) return locate_result::anchor;
+    tag->length = -1;
+  }
 
   where->file = file;
-  where->text = file->text + tag->offset;
+  where->text = tag->length == -1 ? nullptr : file->text + tag->offset;
   where->flags = 0;
   if (fb->flags & flag_tag_table) {
     where->flags |= flag_tag_table;
@@ -287,14 +388,8 @@ locate_result info_locate_tag(file_buffer *fb, tag_entry *tag, node_location *wh
   }
 
   if (tag->length == -1) {
-    long min = locate_window, max = locate_window;
-    if (strict_node_location_p) {
-      min = 0;
-      max = 2;
-    }
-    min = std::min(min, tag->offset);
-    max = std::min(max, file->text_length - tag->offset);
-    char *sep = locate_node_start(&where->text, tag->name, min, max, &where->flags);
+    char *sep =
+        locate_node(file, &where->text, tag->name, &where->flags, tag->offset, tag->table_offset);
     if (!sep) return locate_result::not_found;
     tag->offset = sep - file->text;
     search_binding rest{file->text, where->text - file->text, file->text_length, 0};
@@ -632,6 +727,8 @@ void get_tags_of_indirect_tags_table(file_buffer *fb, const search_binding *indi
     tag.file_path = fb->subfile_paths[which].c_str();
     long rel = offset_sub(tag.offset, subfiles[which].first);
     tag.offset = rel < 0 ? -1 : offset_add(rel, preamble);
+    // A table counting bytes as read counts the preamble so too.
+    tag.table_offset = rel < 0 || first_sep == -1 ? -1 : offset_add(rel, first_sep);
     tag.offset_translated = false; // done against the subfile's own text when it is read
   }
   fb->flags |= flag_tags_indirect;
@@ -778,7 +875,26 @@ std::unique_ptr<node> find_node_of_anchor(file_buffer *fb, tag_entry *tag) {
   tag_entry *node_tag = &fb->tags[owner[i]];
   std::unique_ptr<node> n = node_of_tag(fb, node_tag);
   if (!n) return nullptr;
-  long point = offset_sub(offset_sub(tag->offset, node_tag->offset), 2);
+  long anchor_offset = tag->offset;
+  file_buffer *file = tag->table_offset >= 0 ? file_of_tag(fb, node_tag) : nullptr;
+  long without_crs = file ? offset_counted_without_crs(file, tag->table_offset) : anchor_offset;
+  if (without_crs != anchor_offset) {
+    // The two ways of counting disagree here: the first nodes after the anchor in its file
+    // that are not located yet tell which one the table uses.
+    for (size_t k = owner[i] + 1, probes = 0;
+         file->offsets_without_crs < 0 && k < fb->tags.size() && probes < 4; k++) {
+      tag_entry &next = fb->tags[k];
+      if (next.file_path != node_tag->file_path) break;
+      if (next.length != -1) continue;
+      node_location ignored;
+      info_locate_tag(fb, &next, &ignored);
+      probes++;
+      file = file_of_tag(fb, node_tag);
+      if (!file) break;
+    }
+    if (file && file->offsets_without_crs == 1) anchor_offset = without_crs;
+  }
+  long point = offset_sub(offset_sub(anchor_offset, node_tag->offset), 2);
   if (static_cast<unsigned long>(point) >= static_cast<unsigned long>(n->length))
     point = n->length - 1;
   n->initial_point = std::max(point, 0L);

@@ -49,6 +49,10 @@ struct tag_entry {
   // Whether `offset` already counts bytes of the text as read (after CR LF conversion and
   // image-tag expansion) rather than bytes as stored in the file.
   bool offset_translated = false;
+  // The offset as the tag table gave it, kept by the translation: a CR LF document's table may
+  // count the bytes of the file without its CRs instead. -1 when the offset needed no
+  // translation.
+  long table_offset = -1;
 };
 
 // One document file (or one subfile of a split document) as read. Tag entries point at the
@@ -75,6 +79,19 @@ struct file_buffer {
   // For each tag, the position of the nearest real node before it in the same (sub)file, or
   // SIZE_MAX; built on the first anchor lookup, dropped with the name index.
   std::vector<size_t> anchor_owner;
+  // The separator offset of every node header in the text (the first of each name), found by
+  // one scan the first time a node is not near its tag offset in either offset convention;
+  // kept for later such lookups in this file.
+  std::unordered_map<std::string, long> scanned_nodes;
+  bool nodes_scanned = false;
+  // The bytes dropped in reading other than the CRs of CR LF line ends (image tags): how an
+  // offset counted in the file without its CRs moves into the text as read. Made on first use.
+  removal_record shifts_without_crs;
+  bool shifts_without_crs_built = false;
+  // Whether the tag offsets of this file count its bytes without those CRs: 1 yes, 0 no
+  // (they count them), -1 not known yet. Learnt from a node found exactly at one of its two
+  // offsets where they differ; tells how to read the offsets of anchors.
+  int offsets_without_crs = -1;
 };
 
 // Every file buffer loaded, in load order.
