@@ -163,7 +163,15 @@ fi
 
 # 9. A compressor that exits 0 but does not write the text it was given:
 # the new file is read back before the rename, so the dir file stays.
-for fake in 'cat >/dev/null; exit 0' 'exit 0' 'echo other | /bin/gzip -c'; do
+# One that does not read its input may be gone before the text is written:
+# the write then fails, which is as good.
+readback='dirmaint: fake/dir.gz: gzip -cd does not give back the text written'
+for fake in 'cat >/dev/null; exit 0' 'exit 0' 'echo other | /bin/gzip -c' \
+  'cat >/dev/null; echo other | /bin/gzip -c'; do
+  case $fake in
+  cat*) want="^$readback\$" ;;
+  *) want="^($readback|fake/dir.gz: Broken pipe)\$" ;;
+  esac
   cat >bin/gzip <<EOS
 #!/bin/sh
 [ "\$1" = -cd ] && exec /bin/gzip -cd
@@ -171,7 +179,7 @@ $fake
 EOS
   gzip -c "$FIXTURES/dirmaint/dir" >fake/dir.gz && cp fake/dir.gz fake/orig.gz
   PATH="$work/bin:$PATH" "$DIRMAINT" foo.info fake/dir.gz 2>err; st=$?
-  expect "lying compressor: $fake" 1 '^dirmaint: fake/dir.gz: gzip -cd does not give back the text written$'
+  expect "lying compressor: $fake" 1 "$want"
   same "lying compressor: $fake" fake/dir.gz fake/orig.gz
   clean "lying compressor: $fake" fake
 done
