@@ -47,6 +47,12 @@ std::string folder_part(const std::string &path) {
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
+// The folder part as a path of its own: "." for a bare name.
+std::string folder_path(const std::string &path) {
+  std::string folder = folder_part(path);
+  return folder.empty() ? std::string(".") : folder;
+}
+
 int open_read(const char *name) {
   int fd;
   do
@@ -338,8 +344,7 @@ bool ensure_dirfile_exists(const char *name) {
   struct stat st;
   if (lstat(name, &st) == 0) return false;
   // The new file is made by the rename of a temporary file in the folder.
-  std::string folder = folder_part(name);
-  if (faccessat(AT_FDCWD, folder.empty() ? "." : folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
+  if (faccessat(AT_FDCWD, folder_path(name).c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
     std::string create_error = std::strerror(errno);
     fatal(_("%s: could not read (%s) and could not create (%s)"), name, read_error.c_str(),
           create_error.c_str());
@@ -358,6 +363,13 @@ int folder_lock_fd = -1;
   set_pending_temp_file("");
   std::fflush(stdout);
   std::fprintf(stderr, "%s: %s\n", name.c_str(), std::strerror(e));
+  std::exit(1);
+}
+
+// Ends a run whose failure was reported, the temporary file removed.
+[[noreturn]] void drop_temp_and_exit(const std::string &temp) {
+  unlink(temp.c_str());
+  set_pending_temp_file("");
   std::exit(1);
 }
 
@@ -461,11 +473,10 @@ bool reads_back_as(int fd, const char *program, const std::string &text, const s
 } // namespace
 
 void lock_dir_folder(const char *name) {
-  std::string folder = folder_part(name);
-  const char *path = folder.empty() ? "." : folder.c_str();
+  std::string folder = folder_path(name);
   int fd;
   do
-    fd = open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   while (fd < 0 && errno == EINTR);
   if (fd < 0) {
     if (errno == ENOENT) return;
@@ -564,19 +575,16 @@ void write_dir_file(const std::string &name, const text_producer &produce, const
     if (close(p[1]) != 0 && e == 0) e = errno;
     int status = wait_for_child(pid);
     if (status == -1 || child_failed(status)) {
+      int wait_error = errno;
       close_fd(fd);
-      if (status == -1) write_failed(name, temp, errno);
-      unlink(temp.c_str());
-      set_pending_temp_file("");
+      if (status == -1) write_failed(name, temp, wait_error);
       report_child_failure(name, program, status);
-      std::exit(1);
+      drop_temp_and_exit(temp);
     }
     if (e == 0 && fsync(fd) != 0) e = errno;
     if (e == 0 && !reads_back_as(fd, program, text, name)) {
       close_fd(fd);
-      unlink(temp.c_str());
-      set_pending_temp_file("");
-      std::exit(1);
+      drop_temp_and_exit(temp);
     }
   } else {
     fd_sink sink(fd);
@@ -592,7 +600,7 @@ void write_dir_file(const std::string &name, const text_producer &produce, const
     set_pending_temp_file("");
   }
   // Make the new name itself durable; a failure here loses nothing.
-  int dfd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  int dfd = open(folder_path(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dfd >= 0) {
     fsync(dfd);
     close_fd(dfd);
