@@ -231,7 +231,7 @@ void incremental_search(window *win, int count, int) {
           last_isearch_accepted = isearch_string;
         if (key != key_return &&
             !(key == isearch_terminate_search_key && !info_any_buffered_input_p()))
-          info_set_pending_input(key);
+          info_give_back_input(key);
         if (func == info_abort_key) window_set_state(win, &start_state);
         if (!echo_area_is_active) window_clear_echo_area();
         if (auto_footnotes_p) info_get_or_remove_footnotes(active_window);

@@ -301,10 +301,7 @@ void read_rest_of_control_sequence() {
     bool final = c >= 0x40 && c <= 0x7e;
     if (!parameter && !intermediate && !final) {
       // The pending slot cannot hold NUL; such a byte goes with the sequence.
-      if (c != 0) {
-        info_set_pending_input(c);
-        pending_input_recorded = true;
-      }
+      if (c != 0) info_give_back_input(c);
       return;
     }
     add_char_to_keyseq(static_cast<char>(c));
@@ -471,6 +468,11 @@ int info_input_pending_p() {
 void info_set_pending_input(int key) {
   pending_input_character = key;
   pending_input_recorded = false;
+}
+
+void info_give_back_input(int key) {
+  info_set_pending_input(key);
+  pending_input_recorded = true;
 }
 
 void info_clear_pending_input() {

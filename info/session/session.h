@@ -37,6 +37,9 @@ int info_any_buffered_input_p();
 void info_gather_typeahead();
 int info_input_pending_p();
 void info_set_pending_input(int key);
+// Gives back KEY, just read: it is the next key, and it is not written to
+// the dribble file again when it is read once more.
+void info_give_back_input(int key);
 void info_clear_pending_input();
 void info_push_typeahead(int key);
 int info_get_key_from_typeahead(unsigned char *key);

@@ -375,6 +375,25 @@ TEST_F(session_keys, the_dribble_file_holds_the_keys_in_the_order_taken) {
   std::remove(record_path.c_str());
 }
 
+TEST_F(session_keys, a_key_given_back_is_read_again_and_recorded_once) {
+  // Incremental search gives back the key that ended it; a replay of the
+  // dribble file must then see that key once, as the user typed it.
+  std::string record_path = temp_path("dribble");
+  open_dribble_file(record_path.c_str());
+  keys("ab");
+  EXPECT_EQ(info_get_input_char(), 'a');
+  info_give_back_input('a');
+  EXPECT_EQ(info_input_pending_p(), 'a');
+  EXPECT_EQ(info_get_input_char(), 'a');
+  // A key set pending otherwise is recorded when it is read.
+  info_set_pending_input('c');
+  EXPECT_EQ(info_get_input_char(), 'c');
+  EXPECT_EQ(info_get_input_char(), 'b');
+  close_dribble_file();
+  EXPECT_EQ(read_file(record_path), "acb");
+  std::remove(record_path.c_str());
+}
+
 TEST_F(session_keys, end_of_input_on_the_keyboard_ends_the_program_with_status_0) {
   EXPECT_EXIT(
       {
