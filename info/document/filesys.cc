@@ -422,6 +422,41 @@ bool status_2_is_warning(const char *decompressor) {
          std::strcmp(decompressor, "uncompress") == 0;
 }
 
+// Where the first carriage return and the first NUL of a text lie, noted piece
+// by piece while it is read, while each piece is fresh in the cache (and for a
+// pipe, while the decompressor works on the next): the conversions after the
+// read start there instead of looking at the whole text again.
+struct byte_marks {
+  static constexpr size_t none = std::string::npos;
+  size_t first_cr = none, first_nul = none;
+
+  void note(const std::string &text, size_t from, size_t to) {
+    if (first_cr == none)
+      if (auto *cr = static_cast<const char *>(std::memchr(text.data() + from, '\r', to - from)))
+        first_cr = static_cast<size_t>(cr - text.data());
+    if (first_nul == none)
+      if (auto *nul = static_cast<const char *>(std::memchr(text.data() + from, '\0', to - from)))
+        first_nul = static_cast<size_t>(nul - text.data());
+  }
+};
+
+// Sizes TEXT to SIZE bytes, no fewer than it has. The pages of a large piece
+// are brought in with one request where the system takes it: a fault for each
+// page costs more than its bytes.
+void grow_text(std::string &text, size_t size) {
+  if (size > text.capacity()) text.reserve(size);
+#ifdef MADV_POPULATE_WRITE
+  constexpr size_t page = 4096;
+  if (size >= text.size() + 16 * page) {
+    auto start = reinterpret_cast<uintptr_t>(text.data());
+    uintptr_t first = (start + text.size() + page - 1) & ~(page - 1);
+    uintptr_t end = (start + size) & ~(page - 1);
+    if (end > first) madvise(reinterpret_cast<void *>(first), end - first, MADV_POPULATE_WRITE);
+  }
+#endif
+  text.resize(size);
+}
+
 // Reads exactly `size` bytes at `offset` of the file; false when they cannot be had.
 bool read_at(int fd, void *buffer, size_t size, off_t offset) {
   auto *p = static_cast<unsigned char *>(buffer);
@@ -499,7 +534,8 @@ size_t stated_decompressed_size(int in_fd) {
 
 // Runs `decompressor` with `in_fd` as its standard input and collects what it
 // writes. Sets filesys_error_number and gives none on any failure.
-std::optional<std::string> run_decompressor(const char *decompressor, int in_fd) {
+std::optional<std::string> run_decompressor(const char *decompressor, int in_fd,
+                                            byte_marks &marks) {
   const size_t size_hint = stated_decompressed_size(in_fd);
   std::vector<std::string> words = split_at_blanks(decompressor);
   std::vector<char *> argv;
@@ -580,9 +616,9 @@ std::optional<std::string> run_decompressor(const char *decompressor, int in_fd)
       if (text.size() - got < 65536) {
         size_t doubled = std::max<size_t>(text.size() * 2, 262144);
         if (text.size() < text.capacity())
-          text.resize(std::min(doubled, text.capacity()));
+          grow_text(text, std::min(doubled, text.capacity()));
         else if (got == text.size())
-          text.resize(doubled);
+          grow_text(text, doubled);
       }
       ssize_t n = read(read_fd, text.data() + got, text.size() - got);
       if (n < 0) {
@@ -591,6 +627,7 @@ std::optional<std::string> run_decompressor(const char *decompressor, int in_fd)
         break;
       }
       if (n == 0) break;
+      marks.note(text, got, got + static_cast<size_t>(n));
       got += static_cast<size_t>(n);
     }
     text.resize(got);
@@ -621,20 +658,10 @@ std::optional<std::string> run_decompressor(const char *decompressor, int in_fd)
   return result;
 }
 
-// Sizes TEXT to SIZE bytes. The pages of a large text are brought in with one request
-// where the system takes it: a fault for each page costs more than its bytes.
+// Reserves SIZE bytes for TEXT and sizes it to them.
 void allocate_text(std::string &text, size_t size) {
   text.reserve(size);
-#ifdef MADV_POPULATE_WRITE
-  constexpr size_t page = 4096;
-  if (size >= 64 * page) {
-    auto start = reinterpret_cast<uintptr_t>(text.data());
-    uintptr_t first = (start + page - 1) & ~(page - 1);
-    uintptr_t end = (start + size) & ~(page - 1);
-    if (end > first) madvise(reinterpret_cast<void *>(first), end - first, MADV_POPULATE_WRITE);
-  }
-#endif
-  text.resize(size);
+  grow_text(text, size);
 }
 
 } // namespace
@@ -665,7 +692,9 @@ int filesys_open_regular(const char *path) {
   return fd;
 }
 
-std::optional<std::string> filesys_read_compressed(const char *path) {
+namespace {
+
+std::optional<std::string> read_compressed(const char *path, byte_marks &marks) {
   filesys_error_number = 0;
   const char *decompressor = filesys_decompressor_for_file(path);
   if (!decompressor) return std::nullopt;
@@ -682,7 +711,7 @@ std::optional<std::string> filesys_read_compressed(const char *path) {
   if (fd < 0) {
     filesys_error_number = errno;
   } else {
-    result = run_decompressor(decompressor, fd);
+    result = run_decompressor(decompressor, fd, marks);
     close(fd);
   }
 
@@ -690,9 +719,17 @@ std::optional<std::string> filesys_read_compressed(const char *path) {
   return result;
 }
 
+} // namespace
+
+std::optional<std::string> filesys_read_compressed(const char *path) {
+  byte_marks marks;
+  return read_compressed(path, marks);
+}
+
 namespace {
 
-std::optional<std::string> read_plain_file(const char *path, const struct stat &status) {
+std::optional<std::string> read_plain_file(const char *path, const struct stat &status,
+                                           byte_marks &marks) {
   int fd = filesys_open_regular(path);
   if (fd < 0) {
     filesys_error_number = errno;
@@ -704,7 +741,7 @@ std::optional<std::string> read_plain_file(const char *path, const struct stat &
   size_t got = 0;
   int error = 0;
   while (got < size) {
-    size_t want = std::min<size_t>(size - got, size_t{1} << 30);
+    size_t want = std::min<size_t>(size - got, size_t{1} << 20);
     ssize_t n = read(fd, text.data() + got, want);
     if (n < 0) {
       if (errno == EINTR) continue;
@@ -716,6 +753,7 @@ std::optional<std::string> read_plain_file(const char *path, const struct stat &
       error = EIO;
       break;
     }
+    marks.note(text, got, got + static_cast<size_t>(n));
     got += static_cast<size_t>(n);
   }
   close(fd);
@@ -734,13 +772,19 @@ std::optional<file_text> filesys_read_info_file(const char *path, const struct s
   bool is_compressed = compressed_filename_p(path);
   if (compressed) *compressed = is_compressed;
 
+  byte_marks marks;
   std::optional<std::string> raw =
-      is_compressed ? filesys_read_compressed(path) : read_plain_file(path, status);
+      is_compressed ? read_compressed(path, marks) : read_plain_file(path, status, marks);
   if (!raw) return std::nullopt;
 
   file_text result;
-  raw->resize(convert_eols(raw->data(), raw->size(), &result.removals));
-  tags_expand(*raw, &result.removals);
+  if (marks.first_cr != byte_marks::none)
+    raw->resize(convert_eols(raw->data(), raw->size(), &result.removals));
+  // Removed carriage returns move the NUL bytes: then they are looked for again.
+  size_t first_tag = marks.first_cr != byte_marks::none    ? 0
+                     : marks.first_nul == byte_marks::none ? raw->size()
+                                                           : marks.first_nul;
+  tags_expand(*raw, &result.removals, first_tag);
   result.contents = std::move(*raw);
   return result;
 }

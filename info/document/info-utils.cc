@@ -230,7 +230,10 @@ spec_parts split_node_spec(std::string_view spec, int mode) {
 
 } // namespace
 
-folded_string::folded_string(std::string_view string) : plain_(string), swapped_(string) {
+folded_string::folded_string(std::string_view string)
+    : plain_(string), swapped_(string),
+      one_line_(!string.empty() &&
+                string.find_first_of(std::string_view("\n\0", 2)) == std::string_view::npos) {
   for (char &c : swapped_) {
     auto b = static_cast<unsigned char>(c);
     if (islower(b))
@@ -282,6 +285,9 @@ int64_t folded_string::find(const char *text, int64_t from, int64_t to) const {
 }
 
 long folded_string::in_line(const char *text) const {
+  // A line that begins with the string as it is has its first match there.
+  if (one_line_ && std::strncmp(text, plain_.c_str(), plain_.size()) == 0)
+    return static_cast<long>(plain_.size());
   int64_t at = find(text, 0, strchrnul(text, '\n') - text);
   return at < 0 ? -1 : static_cast<long>(at + static_cast<int64_t>(plain_.size()));
 }

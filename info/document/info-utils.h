@@ -58,6 +58,7 @@ public:
 private:
   bool matches_at(const char *at) const; // after the first byte
   std::string plain_, swapped_;
+  bool one_line_; // neither a newline nor a NUL in it
 };
 
 // Menu items of a node (after its "* Menu:" line).

@@ -91,6 +91,7 @@ void set_buffer_text(file_buffer *fb, std::shared_ptr<file_text> t) {
 // The name index points into the tag entries: it goes whenever they may move.
 void drop_tag_index(file_buffer *fb) {
   fb->tag_index.clear();
+  fb->first_of_name.clear();
   fb->tag_index_built = false;
   fb->anchor_owner.clear();
 }
@@ -802,6 +803,7 @@ void build_tag_index(file_buffer *fb) {
   while (size < fb->tags.size() * 2)
     size *= 2;
   fb->tag_index.assign(size, 0);
+  fb->first_of_name.assign(fb->tags.size(), false);
   const size_t mask = size - 1;
   for (size_t i = 0; i < fb->tags.size(); i++) {
     const std::string &name = fb->tags[i].name;
@@ -809,6 +811,7 @@ void build_tag_index(file_buffer *fb) {
       uint32_t entry = fb->tag_index[slot];
       if (entry == 0) {
         fb->tag_index[slot] = static_cast<uint32_t>(i + 1);
+        fb->first_of_name[i] = true;
         break;
       }
       // A later tag of a name already there is never found by name.
@@ -819,6 +822,13 @@ void build_tag_index(file_buffer *fb) {
 }
 
 } // namespace
+
+tag_entry *info_tag_of_name(file_buffer *fb, std::string_view nodename, size_t guess) {
+  if (guess < fb->tags.size() && fb->tag_index_built && fb->first_of_name[guess] &&
+      fb->tags[guess].name == nodename)
+    return &fb->tags[guess];
+  return info_tag_of_name(fb, nodename);
+}
 
 tag_entry *info_tag_of_name(file_buffer *fb, std::string_view nodename) {
   // Positions are kept in 32 bits; no table that fits in memory has more tags.

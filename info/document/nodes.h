@@ -75,6 +75,7 @@ struct file_buffer {
   // slot the tag's position + 1 (0 for an empty slot). Built on first use, dropped whenever
   // the tag table is rebuilt.
   std::vector<uint32_t> tag_index;
+  std::vector<bool> first_of_name; // for each tag, whether no tag before it has its name
   bool tag_index_built = false;
   // For each tag, the position of the nearest real node before it in the same (sub)file, or
   // SIZE_MAX; built on the first anchor lookup, dropped with the name index.
@@ -156,6 +157,9 @@ void get_tags_of_indirect_tags_table(file_buffer *fb, const search_binding *indi
 
 // The first tag named `nodename` exactly (the same as the first match in list order), or null.
 tag_entry *info_tag_of_name(file_buffer *fb, std::string_view nodename);
+// The same, looking first at the tag at position `guess`: a menu's items mostly name the
+// nodes that follow each other in the file, whose tags are then near in memory too.
+tag_entry *info_tag_of_name(file_buffer *fb, std::string_view nodename, size_t guess);
 
 // Where the node of a tag lies, as a lookup finds it (the buffer read again when its text was
 // collected, the subfile of a split document loaded, the tag's offset translated and its

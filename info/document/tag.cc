@@ -1,6 +1,7 @@
 // Inline tags: expansion when a file is read, attribute parsing.
 #include "info/document/tag.h"
 
+#include <algorithm>
 #include <cstring>
 #include <cwctype>
 
@@ -139,7 +140,7 @@ int tag_image(std::string_view attributes, text_buffer *output) {
 
 void handle_tag(const char *) {}
 
-void tags_expand(std::string &text, removal_record *record) {
+void tags_expand(std::string &text, removal_record *record, size_t from) {
   const char *start = text.data();
   const size_t n = text.size();
   text_buffer output;
@@ -147,7 +148,7 @@ void tags_expand(std::string &text, removal_record *record) {
   bool expanded = false;
   size_t copy_point = 0;
 
-  size_t p = 0;
+  size_t p = std::min(from, n);
   while (p < n) {
     const void *found = std::memchr(start + p, '\0', n - p);
     if (!found) break;

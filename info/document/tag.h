@@ -33,7 +33,8 @@ using tag_attribute_list = std::vector<tag_attribute>;
 // When `record` is not null it keeps describing the whole way from the stored
 // file: on entry it maps the stored text to `text` (empty when nothing was
 // removed yet), on return the stored text to the expanded text.
-void tags_expand(std::string &text, removal_record *record = nullptr);
+// No NUL, and so no tag, lies before `from`.
+void tags_expand(std::string &text, removal_record *record = nullptr, size_t from = 0);
 
 // The first handler whose name is no longer than `length` and equals the first
 // name_length bytes of `name` (so "imagemap" is handled as "image"), or null.

@@ -93,14 +93,13 @@ void translate_progress_report() {
 // names in their printed form; the node's own bytes are written as they are.
 void report_writing(const std::string &file, const std::string &name) {
   translate_progress_report();
-  std::string rep = node_printed_rep(file, name);
   if (!writing_node_split) {
-    info_error(writing_node_format, rep.c_str());
+    info_error(writing_node_format, node_printed_rep(file, name).c_str());
     return;
   }
   static std::string message;
   message.assign(writing_node_prefix);
-  message += rep;
+  append_node_printed_rep(message, file, name);
   message += writing_node_suffix;
   info_error_message(message.c_str());
 }
@@ -199,7 +198,7 @@ private:
     report_writing(fb_->full_path, tag->name);
     write_text_to_stream(where.text, where.length, stream_);
     dump_wrote_node = true;
-    if (subnodes_ && menu_followed(tag->name)) push_menu(where.text, where.length);
+    if (subnodes_ && menu_followed(tag->name)) push_menu(where.text, where.length, position);
   }
 
   // The buffer whose tags name the nodes of the menus, once a lookup has read it; null
@@ -224,17 +223,19 @@ private:
 
   // The tag a node name from a menu finds by itself, when a lookup would go straight to it:
   // a name that parses as itself, other than the whole file "*".
-  tag_entry *tag_of_menu_name(std::string_view name) {
+  // GUESS is where the tag most likely is.
+  tag_entry *tag_of_menu_name(std::string_view name, size_t guess) {
     if (name.empty()) name = "Top";
     if (name == "*" || name[0] == ' ' || name[0] == '\t' || name[0] == '(') return nullptr;
     if (static_cast<size_t>(skip_node_characters(name.data(), name.size(), parse_node_default)) !=
         name.size())
       return nullptr;
-    return info_tag_of_name(fb_, name);
+    return info_tag_of_name(fb_, name, guess);
   }
 
-  // Queues the items of the menu in TEXT, the first on top.
-  void push_menu(const char *text, long length) {
+  // Queues the items of the menu in TEXT, the first on top. HERE is the position of the
+  // node's tag, when it has one.
+  void push_menu(const char *text, long length, size_t here = no_tag) {
     size_t base = names_.size();
     ends_.clear();
     info_menu_targets(text, length, names_, ends_);
@@ -243,11 +244,16 @@ private:
     have_looked_up_ = true;
     size_t first = pending_.size();
     size_t begin = base;
+    // Menus mostly name the nodes that follow in the file, in that order.
+    size_t guess = here + 1;
     for (size_t end : ends_) {
       item it{no_tag, begin, end};
       if (by_tags)
-        if (tag_entry *tag = tag_of_menu_name(std::string_view(names_).substr(begin, end - begin)))
+        if (tag_entry *tag =
+                tag_of_menu_name(std::string_view(names_).substr(begin, end - begin), guess)) {
           it.tag = static_cast<uint32_t>(written.position(tag));
+          guess = it.tag + 1;
+        }
       pending_.push_back(it);
       begin = end;
     }
@@ -320,16 +326,23 @@ struct held_file_checks {
 };
 
 FILE *open_output(const char *output) {
-  if (std::strcmp(output, "-") == 0) return stdout;
-  FILE *stream = std::fopen(output, "we");
-  if (!stream) {
-    info_error(_("Could not create output file `%s'."), output);
-    return nullptr;
+  FILE *stream = stdout;
+  if (std::strcmp(output, "-") != 0) {
+    stream = std::fopen(output, "we");
+    if (!stream) {
+      info_error(_("Could not create output file `%s'."), output);
+      return nullptr;
+    }
   }
-  // A whole document is written in large pieces; where standard error may
-  // write into the same file, the usual buffer keeps the order it always had.
+  // A whole document is written in large pieces (to a pipe, standard output
+  // would otherwise be written a few kilobytes at a time); where standard
+  // error may write into the same file, the usual buffer keeps the order it
+  // always had.
   static char buffer[1 << 18];
-  if (!shares_error_file(stream)) std::setvbuf(stream, buffer, _IOFBF, sizeof buffer);
+  if (!shares_error_file(stream)) {
+    if (stream == stdout) std::fflush(stdout);
+    std::setvbuf(stream, buffer, _IOFBF, sizeof buffer);
+  }
   return stream;
 }
 

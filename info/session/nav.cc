@@ -91,13 +91,21 @@ std::string node_printed_rep(const node *n) {
 }
 
 std::string node_printed_rep(const std::string &file, const std::string &name) {
-  if (file.empty()) return name;
-  // As "(%s)%s" would print them: each up to its first null byte.
-  std::string rep = "(";
-  rep += filename_non_directory(file.c_str());
-  rep += ')';
-  rep += name.c_str();
+  std::string rep;
+  append_node_printed_rep(rep, file, name);
   return rep;
+}
+
+void append_node_printed_rep(std::string &out, const std::string &file, const std::string &name) {
+  if (file.empty()) {
+    out += name;
+    return;
+  }
+  // As "(%s)%s" would print them: each up to its first null byte.
+  out += '(';
+  out += filename_non_directory(file.c_str());
+  out += ')';
+  out += name.c_str();
 }
 
 reference *entry_in_menu(const char *label, const reference_list &menu, int exact) {

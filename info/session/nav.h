@@ -36,6 +36,8 @@ void info_handle_pointer(const char *label, window *win);
 std::string node_printed_rep(const node *n);
 // The same for a node named NAME whose main file is FILE ("" for none).
 std::string node_printed_rep(const std::string &file, const std::string &name);
+// The same appended to OUT.
+void append_node_printed_rep(std::string &out, const std::string &file, const std::string &name);
 
 // Follows each of NAMES as a menu item, one after the other, from INITIAL.
 // Returns the last node reached: on failure the node in which the failing name
