@@ -596,7 +596,17 @@ void write_dir_file(const std::string &name, const text_producer &produce, const
   if (e != 0) write_failed(name, temp, e);
   {
     cleanup_signals_held held;
-    if (rename(temp.c_str(), target.c_str()) != 0) write_failed(name, temp, errno);
+    // A new dir file never replaces one that another program made meanwhile.
+    int rc;
+    if (new_file) {
+      rc = renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE);
+      // A file system that does not know the flag gets the plain rename.
+      if (rc != 0 && (errno == EINVAL || errno == ENOSYS))
+        rc = rename(temp.c_str(), target.c_str());
+    } else {
+      rc = rename(temp.c_str(), target.c_str());
+    }
+    if (rc != 0) write_failed(name, temp, errno);
     set_pending_temp_file("");
   }
   // Make the new name itself durable; a failure here loses nothing.
