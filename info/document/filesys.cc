@@ -440,22 +440,24 @@ struct byte_marks {
   }
 };
 
-// Sizes TEXT to SIZE bytes, no fewer than it has. The pages of a large piece
-// are brought in with one request where the system takes it: a fault for each
-// page costs more than its bytes.
-void grow_text(std::string &text, size_t size) {
-  if (size > text.capacity()) text.reserve(size);
+// Brings in the pages of TEXT's storage past its bytes with one request where
+// the system takes it: a fault for each page costs more than its bytes.
+void populate_storage(std::string &text) {
 #ifdef MADV_POPULATE_WRITE
   constexpr size_t page = 4096;
-  if (size >= text.size() + 16 * page) {
-    auto start = reinterpret_cast<uintptr_t>(text.data());
-    uintptr_t first = (start + text.size() + page - 1) & ~(page - 1);
-    uintptr_t end = (start + size) & ~(page - 1);
-    if (end > first) madvise(reinterpret_cast<void *>(first), end - first, MADV_POPULATE_WRITE);
-  }
+  if (text.capacity() - text.size() < 16 * page) return;
+  auto start = reinterpret_cast<uintptr_t>(text.data());
+  uintptr_t first = (start + text.size() + page - 1) & ~(page - 1);
+  uintptr_t end = (start + text.capacity()) & ~(page - 1);
+  if (end > first) madvise(reinterpret_cast<void *>(first), end - first, MADV_POPULATE_WRITE);
+#else
+  (void)text;
 #endif
-  text.resize(size);
 }
+
+// Texts are read a piece at a time through a buffer that stays in the cache and
+// appended to their storage: that is written once, not zeroed first.
+constexpr size_t read_piece = size_t{1} << 18;
 
 // Reads exactly `size` bytes at `offset` of the file; false when they cannot be had.
 bool read_at(int fd, void *buffer, size_t size, off_t offset) {
@@ -609,28 +611,28 @@ std::optional<std::string> run_decompressor(const char *decompressor, int in_fd,
     // doubling otherwise; the bytes are made ready a piece at a time, while the
     // decompressor works on the next.
     std::string text;
-    if (size_hint) text.reserve(size_hint + 1);
-    size_t got = 0;
+    if (size_hint) {
+      text.reserve(size_hint);
+      populate_storage(text);
+    }
+    std::vector<char> piece(read_piece);
     int read_error = 0;
     for (;;) {
-      if (text.size() - got < 65536) {
-        size_t doubled = std::max<size_t>(text.size() * 2, 262144);
-        if (text.size() < text.capacity())
-          grow_text(text, std::min(doubled, text.capacity()));
-        else if (got == text.size())
-          grow_text(text, doubled);
-      }
-      ssize_t n = read(read_fd, text.data() + got, text.size() - got);
+      ssize_t n = read(read_fd, piece.data(), piece.size());
       if (n < 0) {
         if (errno == EINTR) continue;
         read_error = errno;
         break;
       }
       if (n == 0) break;
-      marks.note(text, got, got + static_cast<size_t>(n));
-      got += static_cast<size_t>(n);
+      size_t at = text.size(), count = static_cast<size_t>(n);
+      if (count > text.capacity() - at) {
+        text.reserve(std::max(at + count, std::max<size_t>(text.capacity() * 2, read_piece)));
+        populate_storage(text);
+      }
+      text.append(piece.data(), count);
+      marks.note(text, at, at + count);
     }
-    text.resize(got);
     // Closing first lets a decompressor still writing end with SIGPIPE.
     close_fd(read_fd);
 
@@ -656,12 +658,6 @@ std::optional<std::string> run_decompressor(const char *decompressor, int in_fd,
 
   if (restore_chld) sigaction(SIGCHLD, &old_chld, nullptr);
   return result;
-}
-
-// Reserves SIZE bytes for TEXT and sizes it to them.
-void allocate_text(std::string &text, size_t size) {
-  text.reserve(size);
-  grow_text(text, size);
 }
 
 } // namespace
@@ -737,12 +733,13 @@ std::optional<std::string> read_plain_file(const char *path, const struct stat &
   }
   size_t size = status.st_size > 0 ? static_cast<size_t>(status.st_size) : 0;
   std::string text;
-  allocate_text(text, size);
-  size_t got = 0;
+  text.reserve(size);
+  populate_storage(text);
+  std::vector<char> piece(std::min(size, read_piece));
   int error = 0;
-  while (got < size) {
-    size_t want = std::min<size_t>(size - got, size_t{1} << 20);
-    ssize_t n = read(fd, text.data() + got, want);
+  while (text.size() < size) {
+    size_t got = text.size();
+    ssize_t n = read(fd, piece.data(), std::min(size - got, piece.size()));
     if (n < 0) {
       if (errno == EINTR) continue;
       error = errno;
@@ -753,8 +750,8 @@ std::optional<std::string> read_plain_file(const char *path, const struct stat &
       error = EIO;
       break;
     }
-    marks.note(text, got, got + static_cast<size_t>(n));
-    got += static_cast<size_t>(n);
+    text.append(piece.data(), static_cast<size_t>(n));
+    marks.note(text, got, text.size());
   }
   close(fd);
   if (error) {

@@ -184,6 +184,22 @@ size_t first_loaded_match(std::string_view name) {
   return best;
 }
 
+// The offset that a tag-table line gives after its DEL, as strtol reads it; -1 when it does
+// not fit. Plain digits, as nearly every line has them, are read here.
+long tag_offset_number(const char *digits) {
+  if (*digits < '0' || *digits > '9') {
+    errno = 0;
+    long off = strtol(digits, nullptr, 10);
+    return errno == ERANGE ? -1 : off;
+  }
+  long off = 0;
+  bool overflow = false;
+  for (; *digits >= '0' && *digits <= '9'; digits++)
+    overflow |=
+        __builtin_mul_overflow(off, 10, &off) || __builtin_add_overflow(off, *digits - '0', &off);
+  return overflow ? -1 : off;
+}
+
 // Reads one tag-table line beginning at `p` (offset in fb->text, below `end`) into an entry.
 // Returns the offset of the next line, or -1 when the line ends the reading.
 long read_tag_line(file_buffer *fb, long p, bool *made) {
@@ -205,9 +221,7 @@ long read_tag_line(file_buffer *fb, long p, bool *made) {
   tag_entry tag;
   tag.file_path = fb->full_path.c_str();
   tag.name.assign(name, static_cast<size_t>(del - name));
-  errno = 0;
-  long off = strtol(del + 1, nullptr, 10);
-  tag.offset = errno == ERANGE ? -1 : off;
+  tag.offset = tag_offset_number(del + 1);
   tag.length = anchor ? 0 : -1;
   fb->tags.push_back(std::move(tag));
   *made = true;
