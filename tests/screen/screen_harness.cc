@@ -347,6 +347,8 @@ bool pty_session::start(const std::vector<std::string> &argv, const pty_options 
 
 void pty_session::send(std::string_view keys) {
   switches_at_send_ = read_proc_number(program_, "status", "voluntary_ctxt_switches:");
+  bytes_read_at_send_ = read_proc_number(program_, "io", "rchar:");
+  keys_arrived_ = false;
   while (!keys.empty()) {
     ssize_t n = write(master_, keys.data(), keys.size());
     if (n < 0) {
@@ -395,15 +397,10 @@ bool pty_session::read_some(int timeout_ms) {
 }
 
 bool pty_session::wait_quiet(int quiet_ms, int max_ms) {
-  auto start = steady::now();
-  for (;;) {
-    int remaining = max_ms - elapsed_ms(start);
-    if (remaining <= 0) return false;
-    auto round = steady::now();
-    if (read_some(std::min(quiet_ms, remaining))) continue;
-    if (elapsed_ms(round) >= quiet_ms) return true;
-    if (check_exit()) return true;
-  }
+  // A silent spell of quiet_ms says little on a busy machine; what callers
+  // wait for is the program done with the keys sent.
+  (void)quiet_ms;
+  return wait_idle(max_ms);
 }
 
 bool same_modes(const struct termios &a, const struct termios &b) {
@@ -447,47 +444,70 @@ bool pty_session::check_exit() {
   return true;
 }
 
-bool pty_session::program_waits_for_input() const {
+std::string pty_session::program_wait() const {
   // A stopped program does nothing until it is continued.
-  if (is_stopped(program_)) return true;
-  // The system call the program is blocked in, and its arguments; "running"
-  // while it runs.
+  if (is_stopped(program_)) return "stopped";
+  // The system call the program is blocked in and its arguments, or
+  // "running".  Waits for input: ppoll (of a key, or of a key for a while),
+  // poll of a time other than none, select of the standard input alone.
   std::ifstream in("/proc/" + std::to_string(program_) + "/syscall");
+  std::string line;
+  std::getline(in, line);
+  std::istringstream fields(line);
   long number = -1;
-  std::string first_argument;
-  if (!(in >> number >> first_argument)) return false;
-  long first = std::strtol(first_argument.c_str(), nullptr, 16);
+  std::string argument[3];
+  if (!(fields >> number >> argument[0] >> argument[1] >> argument[2])) return "";
+  long first = std::strtol(argument[0].c_str(), nullptr, 16);
+  long third = std::strtol(argument[2].c_str(), nullptr, 16);
+  bool waits = false;
   switch (number) {
-  case SYS_read:
-    return first == 0;
 #ifdef SYS_poll
   case SYS_poll:
+    waits = third != 0;
+    break;
 #endif
   case SYS_ppoll:
-    return true;
+    waits = true;
+    break;
 #ifdef SYS_select
   case SYS_select:
 #endif
   case SYS_pselect6:
-    return first == 1; // the standard input alone
+    waits = first == 1;
+    break;
   default:
-    return false;
+    break;
   }
+  return waits ? line : "";
 }
 
 bool pty_session::wait_idle(int max_ms) {
   auto start = steady::now();
   auto last_output = steady::now();
+  std::string last_look;
   for (;;) {
     if (read_some(5)) last_output = steady::now();
     if (check_exit()) return true;
+    // Keys just written may still be on their way to the program, which
+    // meanwhile still waits as before them: they must have come to its
+    // terminal, or it must have read since, and it must have woken since.
     int unread = 0;
     bool keys_read = slave_ < 0 || (ioctl(slave_, FIONREAD, &unread) == 0 && unread == 0);
-    // Keys just written may still be on their way to the program, which
-    // then still waits as before it: it must have woken since.
+    if (!keys_arrived_)
+      keys_arrived_ = unread > 0 || slave_ < 0 ||
+                      read_proc_number(program_, "io", "rchar:") > bytes_read_at_send_;
     long switches = read_proc_number(program_, "status", "voluntary_ctxt_switches:");
     bool woken = switches_at_send_ < 0 || switches > switches_at_send_;
-    if (keys_read && woken && program_waits_for_input()) {
+    std::string wait = keys_arrived_ && keys_read && woken ? program_wait() : "";
+    // The same wait at two looks, the program not having run in between:
+    // not a moment's stop on the way.
+    std::string look = wait.empty() ? ""
+                                    : wait + " " + std::to_string(switches) + " " +
+                                          std::to_string(read_proc_number(
+                                              program_, "status", "nonvoluntary_ctxt_switches:"));
+    bool same_wait = !look.empty() && look == last_look;
+    last_look = look;
+    if (same_wait) {
       // Whatever the program wrote before it began to wait is in the pty:
       // read until the count it wrote has come.  Bytes it wrote to files of
       // its own count too, so a long enough quiet spell also ends the wait.

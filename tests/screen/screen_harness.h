@@ -117,9 +117,9 @@ public:
 
   // Writes bytes to the program's keyboard.
   void send(std::string_view keys);
-  // Reads output until none came for quiet_ms, or max_ms passed in all.
-  // False when max_ms passed first.  A quiet spell says little on a busy
-  // machine: tests wait for a condition instead (wait_idle, wait_for).
+  // Waits as wait_idle does, up to max_ms.  A silent spell of quiet_ms, what
+  // this once waited for, says little on a busy machine; the argument stays
+  // for the callers that give it.
   bool wait_quiet(int quiet_ms = 200, int max_ms = 5000);
   // Waits until the program has read every key sent so far, has gone back to
   // waiting for the next one (or for a pause to end) or is stopped, and every
@@ -158,12 +158,15 @@ private:
   // Reaps the small parent when it has ended, and then reads all the program
   // wrote; true when it has ended.
   bool check_exit();
-  // The program is blocked waiting for input from its terminal.
-  bool program_waits_for_input() const;
+  // The system call in which the program waits for input from its terminal,
+  // with its arguments, or "stopped"; empty when it does not wait.
+  std::string program_wait() const;
 
   int slave_ = -1; // the pty's program side, to see the keys not read yet
   bool other_side_closed_ = false;
-  long switches_at_send_ = -1;
+  long switches_at_send_ = -1;   // the program's voluntary context switches
+  long bytes_read_at_send_ = -1; // and the bytes it had read, at the last send
+  bool keys_arrived_ = true;     // what was sent last has reached it
   struct termios modes_at_start_ {};
 
   int master_ = -1;
