@@ -373,18 +373,9 @@ int folder_lock_fd = -1;
   std::exit(1);
 }
 
-// Seconds to wait for the folder lock: DIRMAINT_LOCK_WAIT when it is a whole
-// number, else 10.
-long lock_wait_seconds() {
-  const char *value = std::getenv("DIRMAINT_LOCK_WAIT");
-  if (value && *value) {
-    char *end;
-    errno = 0;
-    long v = std::strtol(value, &end, 10);
-    if (errno == 0 && *end == '\0' && v >= 0 && v <= 86400) return v;
-  }
-  return 10;
-}
+// Seconds to wait for the folder lock before giving up: long enough for
+// any ordinary run on the biggest dir file to end.
+constexpr long lock_wait_seconds = 10;
 
 double now_seconds() {
   struct timespec ts;
@@ -482,7 +473,7 @@ void lock_dir_folder(const char *name) {
     if (errno == ENOENT) return;
     fatal(_("%s: could not lock its folder (%s)"), name, std::strerror(errno));
   }
-  const long wait = lock_wait_seconds();
+  const long wait = lock_wait_seconds;
   const double deadline = now_seconds() + static_cast<double>(wait);
   long delay_us = 500;
   while (flock(fd, LOCK_EX | LOCK_NB) != 0) {

@@ -58,12 +58,11 @@ int start_filter(const char *program, const char *arg, int in_fd, int out_fd, pi
 int wait_for_child(pid_t pid);
 
 // Takes the exclusive lock that serializes every run on the dir files of
-// the folder of name, waiting a bounded time (DIRMAINT_LOCK_WAIT seconds, 10
-// when unset) for a run that holds it; held until the process ends. The
-// lock is on the folder itself, which the rename of a dir file never
-// replaces, so nothing is left beside the dir file. Ends the run with status
-// 1 when the lock cannot be had. A folder that does not exist is not locked:
-// no dir file can be read from it, and write_dir_file refuses to write.
+// the folder of name, waiting a bounded time (10 seconds) for a run that holds it; held until the
+// process ends. The lock is on the folder itself, which the rename of a dir file never replaces, so
+// nothing is left beside the dir file. Ends the run with status 1 when the lock cannot be had. A
+// folder that does not exist is not locked: no dir file can be read from it, and write_dir_file
+// refuses to write.
 void lock_dir_folder(const char *name);
 
 // Receives a text piece by piece.

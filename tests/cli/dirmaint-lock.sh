@@ -6,7 +6,7 @@
 set -u
 : "${DIRMAINT:?}" "${FIXTURES:?}"
 export LC_ALL=C
-unset DIRMAINT_NO_INDENT DIRMAINT_LOCK_WAIT
+unset DIRMAINT_NO_INDENT
 work=$(mktemp -d /tmp/dirmaint-lock.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
@@ -62,9 +62,9 @@ together "create"
 # The lock held elsewhere: the run gives up after the wait, status 1, the
 # dir file untouched.
 cp d/dir orig
-DIRMAINT_LOCK_WAIT=1 flock d "$DIRMAINT" "$FIXTURES/dirmaint/foo.info" d/dir 2>err; st=$?
+flock d "$DIRMAINT" "$FIXTURES/dirmaint/foo.info" d/dir 2>err; st=$?
 [ "$st" = 1 ] && pass || fail "held lock: status $st"
-grep -q '^dirmaint: d/dir: another run is updating this dir file; gave up after 1 seconds$' err &&
+grep -q '^dirmaint: d/dir: another run is updating this dir file; gave up after 10 seconds$' err &&
   pass || { fail "held lock: message"; cat err; }
 cmp -s d/dir orig && pass || fail "held lock: dir file changed"
 # Test mode writes nothing and does not wait.

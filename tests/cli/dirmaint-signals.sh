@@ -6,7 +6,7 @@
 set -u
 : "${DIRMAINT:?}" "${FIXTURES:?}"
 export LC_ALL=C
-unset DIRMAINT_NO_INDENT DIRMAINT_LOCK_WAIT
+unset DIRMAINT_NO_INDENT
 work=$(mktemp -d /tmp/dirmaint-signals.XXXXXX)
 cleanup() { rm -rf "$work"; }
 trap cleanup EXIT
