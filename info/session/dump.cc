@@ -6,6 +6,7 @@
 #include <strings.h>
 
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -116,10 +117,76 @@ void note_write_error() {
 bool dump_wrote_node = false;
 bool dump_lookup_failed = false;
 
+// Node texts written with writev straight from the file texts, many nodes a
+// call, instead of being copied into the stream's buffer first: while a whole
+// dump runs (its files stay loaded, their texts with them) and nothing else
+// writes into the output's file meanwhile.
+class direct_output {
+public:
+  // From now on the texts for STREAM go straight to its descriptor.
+  void begin(FILE *stream) {
+    std::fflush(stream);
+    stream_ = stream;
+    fd_ = fileno(stream);
+  }
+  // Writes what is pending; texts go through their stream again.
+  void end() {
+    flush();
+    stream_ = nullptr;
+    fd_ = -1;
+  }
+
+  bool takes(FILE *stream) const { return stream_ && stream == stream_; }
+
+  void add(const char *text, size_t size) {
+    pending_.push_back({const_cast<char *>(text), size});
+    bytes_ += size;
+    if (pending_.size() == most_pieces || bytes_ >= most_bytes) flush();
+  }
+
+  // Writes what is pending; false (and the error noted) when that fails.
+  bool flush() {
+    bool ok = true;
+    iovec *piece = pending_.data(), *end = piece + pending_.size();
+    while (piece < end) {
+      ssize_t n = writev(fd_, piece, static_cast<int>(end - piece));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        if (n == 0) errno = EIO;
+        note_write_error();
+        ok = false;
+        break;
+      }
+      for (auto done = static_cast<size_t>(n); done > 0;) {
+        size_t take = std::min(done, piece->iov_len);
+        piece->iov_base = static_cast<char *>(piece->iov_base) + take;
+        piece->iov_len -= take;
+        done -= take;
+        if (piece->iov_len == 0) piece++;
+      }
+    }
+    pending_.clear();
+    bytes_ = 0;
+    return ok;
+  }
+
+private:
+  static constexpr size_t most_pieces = 1024; // IOV_MAX on the systems we know
+  static constexpr size_t most_bytes = size_t{1} << 20;
+  FILE *stream_ = nullptr;
+  int fd_ = -1;
+  std::vector<iovec> pending_;
+  size_t bytes_ = 0;
+} direct;
+
 bool write_text_to_stream(const char *text, long length, FILE *stream) {
   if (!text || length <= 0) return true;
   errno = 0;
   size_t size = static_cast<size_t>(length);
+  if (direct.takes(stream)) {
+    direct.add(text, size);
+    return true;
+  }
   if (std::fwrite(text, 1, size, stream) != size) {
     note_write_error();
     return false;
@@ -162,8 +229,11 @@ private:
   // Whether the menu of a node of that name is followed: not for indices.
   bool menu_followed(const std::string &name) const { return index_.in_line(name.c_str()) == -1; }
 
-  // Looks up and writes one node as any lookup would.
+  // Looks up and writes one node as any lookup would. The texts still to be written
+  // are written first, and this node's before its record goes: a lookup may read a file
+  // again, and only the record keeps its text then.
   void dump_by_lookup(const char *nodename) {
+    if (direct.takes(stream_)) direct.flush();
     std::unique_ptr<node> n = info_get_node(filename_, nodename, parse_node_default);
     if (!n) {
       dump_lookup_failed = true;
@@ -180,6 +250,7 @@ private:
     const std::string &file = n->split_parent.empty() ? n->source_path : n->split_parent;
     report_writing(file, n->name);
     write_text_to_stream(n->text, n->length, stream_);
+    if (direct.takes(stream_)) direct.flush();
     dump_wrote_node = true;
     if (subnodes_ && menu_followed(n->name)) push_menu(n->text, n->length);
   }
@@ -383,7 +454,9 @@ template <typename write_function> int run_dump(const char *output, write_functi
   held_error_output hold(stream);
   held_file_checks checks;
   initialize_dumping();
+  if (!shares_error_file(stream)) direct.begin(stream);
   write(stream);
+  direct.end();
   return close_output(stream, output);
 }
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -367,6 +369,47 @@ TEST(DumpToFile, WritesWhatLookupsOfEachNodeGive) {
     forget_info_file(path.c_str());
     std::remove(path.c_str());
   }
+}
+
+// Writes cut short by a file size limit: the file holds the dump's first bytes
+// exactly, and the failure is reported.
+TEST(DumpToFile, AFileSizeLimitLeavesTheFirstBytesOfTheDump) {
+  init_messages();
+  program_name = "info";
+  std::string text = "Many nodes.\n";
+  for (int i = 0; i < 200; ++i) {
+    text += "\x1f\nFile: many,  Node: N" + std::to_string(i) + "\n\n";
+    text += std::string(static_cast<size_t>(40 + i % 50), 'a' + static_cast<char>(i % 26)) + "\n";
+    if (i + 1 < 200) text += "* Menu:\n\n* N" + std::to_string(i + 1) + "::\n";
+  }
+  std::string path = testing::TempDir() + "many.info";
+  FILE *f = std::fopen(path.c_str(), "w");
+  ASSERT_NE(f, nullptr);
+  std::fwrite(text.data(), 1, text.size(), f);
+  std::fclose(f);
+  std::string reports;
+  std::string whole = dump_to_string(path.c_str(), {"N0"}, 1, &reports);
+  ASSERT_GT(whole.size(), 12000u);
+
+  std::string out = testing::TempDir() + "many-out.txt";
+  const char *names[] = {"N0"};
+  struct rlimit old_limit;
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old_limit), 0);
+  struct rlimit limit = old_limit;
+  limit.rlim_cur = 10000;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+  testing::internal::CaptureStderr();
+  int status = dump_nodes_to_file(path.c_str(), names, out.c_str(), 1);
+  std::string errors = testing::internal::GetCapturedStderr();
+  setrlimit(RLIMIT_FSIZE, &old_limit);
+  EXPECT_EQ(status, 1);
+  EXPECT_NE(errors.find("Could not write output file `" + out + "': File too large."),
+            std::string::npos)
+      << errors;
+  EXPECT_EQ(read_whole(out), whole.substr(0, 10000));
+  forget_info_file(path.c_str());
+  std::remove(out.c_str());
+  std::remove(path.c_str());
 }
 
 TEST(DumpToFile, SplitDocumentsAsLookupsGiveThem) {
