@@ -458,6 +458,9 @@ void populate_storage(std::string &text) {
 // Texts are read a piece at a time through a buffer that stays in the cache and
 // appended to their storage: that is written once, not zeroed first.
 constexpr size_t read_piece = size_t{1} << 18;
+// A text from this size on is read from a decompressor with pauses (see
+// run_decompressor).
+constexpr size_t large_text = size_t{8} << 20;
 
 // Reads exactly `size` bytes at `offset` of the file; false when they cannot be had.
 bool read_at(int fd, void *buffer, size_t size, off_t offset) {
@@ -592,10 +595,12 @@ std::optional<std::string> run_decompressor(const char *decompressor, int in_fd,
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attr);
   close_fd(write_fd);
-#ifdef F_SETPIPE_SZ
   // A larger pipe lets the decompressor write more before the reader must
   // take its turn. Only a hint: the default size works as well.
-  if (spawn_error == 0) fcntl(read_fd, F_SETPIPE_SZ, 1 << 20);
+  constexpr int large_pipe = 1 << 20;
+  bool pipe_is_large = false;
+#ifdef F_SETPIPE_SZ
+  if (spawn_error == 0) pipe_is_large = fcntl(read_fd, F_SETPIPE_SZ, large_pipe) >= large_pipe;
 #endif
 
   std::optional<std::string> result;
@@ -632,6 +637,14 @@ std::optional<std::string> run_decompressor(const char *decompressor, int in_fd,
       }
       text.append(piece.data(), count);
       marks.note(text, at, at + count);
+      // A decompressor writes a few kilobytes at a time, and each write would
+      // wake the reader for its bytes alone. Reading a large text, a short
+      // read is followed by a pause in which the decompressor fills part of
+      // the pipe, far from all of it: both then switch a hundredth as often.
+      if (pipe_is_large && size_hint >= large_text && count < read_piece / 2) {
+        struct timespec pause = {0, 300000};
+        nanosleep(&pause, nullptr);
+      }
     }
     // Closing first lets a decompressor still writing end with SIGPIPE.
     close_fd(read_fd);
