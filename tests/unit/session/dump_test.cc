@@ -193,6 +193,15 @@ TEST(DumpNodeToStream, MissingNodesAreReportedAndTheDumpGoesOn) {
   zap_infopath();
 }
 
+// Writes TEXT to NAME in the temporary folder; gives the path ("" on failure).
+std::string write_document(const std::string &name, const std::string &text) {
+  std::string path = testing::TempDir() + name;
+  FILE *f = std::fopen(path.c_str(), "w");
+  if (!f) return "";
+  bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+  return std::fclose(f) == 0 && ok ? path : "";
+}
+
 TEST(DumpNodeToStream, ALongChainOfMenusDoesNotExhaustTheStack) {
   // Every node's menu names the next one: 50000 levels deep, more than a
   // recursive walk could take on an ordinary stack.
@@ -202,11 +211,8 @@ TEST(DumpNodeToStream, ALongChainOfMenusDoesNotExhaustTheStack) {
     text += "\x1f\nFile: chain,  Node: N" + std::to_string(i) + "\n\n";
     if (i + 1 < count) text += "* Menu:\n\n* N" + std::to_string(i + 1) + "::\n";
   }
-  std::string path = testing::TempDir() + "chain.info";
-  FILE *f = std::fopen(path.c_str(), "w");
-  ASSERT_NE(f, nullptr);
-  std::fwrite(text.data(), 1, text.size(), f);
-  std::fclose(f);
+  std::string path = write_document("chain.info", text);
+  ASSERT_FALSE(path.empty());
 
   std::string reports;
   std::string out = dump_to_string(path.c_str(), {"N0"}, 1, &reports);
@@ -336,12 +342,8 @@ TEST(DumpToFile, WritesWhatLookupsOfEachNodeGive) {
   init_messages();
   program_name = "info";
   for (bool tags : {true, false}) {
-    std::string path = testing::TempDir() + "awkward.info";
-    FILE *f = std::fopen(path.c_str(), "w");
-    ASSERT_NE(f, nullptr);
-    std::string text = awkward_document(tags);
-    std::fwrite(text.data(), 1, text.size(), f);
-    std::fclose(f);
+    std::string path = write_document("awkward.info", awkward_document(tags));
+    ASSERT_FALSE(path.empty());
     // "*", the whole file, meets the items of every menu.
     for (const char *start : {"Top", "Second", "*"}) {
       std::string looked_up_reports;
@@ -382,11 +384,8 @@ TEST(DumpToFile, AFileSizeLimitLeavesTheFirstBytesOfTheDump) {
     text += std::string(static_cast<size_t>(40 + i % 50), 'a' + static_cast<char>(i % 26)) + "\n";
     if (i + 1 < 200) text += "* Menu:\n\n* N" + std::to_string(i + 1) + "::\n";
   }
-  std::string path = testing::TempDir() + "many.info";
-  FILE *f = std::fopen(path.c_str(), "w");
-  ASSERT_NE(f, nullptr);
-  std::fwrite(text.data(), 1, text.size(), f);
-  std::fclose(f);
+  std::string path = write_document("many.info", text);
+  ASSERT_FALSE(path.empty());
   std::string reports;
   std::string whole = dump_to_string(path.c_str(), {"N0"}, 1, &reports);
   ASSERT_GT(whole.size(), 12000u);
