@@ -620,7 +620,9 @@ std::optional<std::string> run_decompressor(const char *decompressor, int in_fd,
       text.reserve(size_hint);
       populate_storage(text);
     }
-    std::vector<char> piece(read_piece);
+    // A small text needs no large buffer: a short read costs less than its pages.
+    std::vector<char> piece(size_hint ? std::clamp(size_hint + 1, size_t{4096}, read_piece)
+                                      : read_piece);
     int read_error = 0;
     for (;;) {
       ssize_t n = read(read_fd, piece.data(), piece.size());
