@@ -17,13 +17,13 @@
 #include "info/session/commands.h"
 #include "info/session/completion.h"
 #include "info/session/echo-area.h"
-#include "info/session/footnotes.h"
-#include "info/session/indices.h"
+#include "info/commands/footnotes.h"
+#include "info/commands/indices.h"
 #include "info/session/info.h"
-#include "info/session/scroll.h"
-#include "info/session/search-commands.h"
+#include "info/commands/scroll.h"
+#include "info/commands/search-commands.h"
 #include "info/session/session.h"
-#include "info/session/window-commands.h"
+#include "info/commands/window-commands.h"
 
 #define _(text) gettext(text)
 #define N_(text) text

@@ -24,7 +24,7 @@
 #include "info/session/doc.h"
 #include "info/session/info.h"
 #include "info/session/infomap.h"
-#include "info/session/scroll.h"
+#include "info/commands/scroll.h"
 #include "info/session/variables.h"
 
 namespace {

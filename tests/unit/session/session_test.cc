@@ -22,7 +22,7 @@
 #include "info/session/dribble.h"
 #include "info/session/info.h"
 #include "info/session/infomap.h"
-#include "info/session/print.h"
+#include "info/commands/print.h"
 #include "info/document/nodes.h"
 #include <csignal>
 

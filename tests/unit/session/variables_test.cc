@@ -12,11 +12,11 @@
 #include "info/screen/display.h"
 #include "info/screen/echo.h"
 #include "info/screen/terminal.h"
-#include "info/session/indices.h"
-#include "info/session/m-x.h"
-#include "info/session/scroll.h"
-#include "info/session/search-commands.h"
-#include "info/session/window-commands.h"
+#include "info/commands/indices.h"
+#include "info/commands/m-x.h"
+#include "info/commands/scroll.h"
+#include "info/commands/search-commands.h"
+#include "info/commands/window-commands.h"
 #include "tests/unit/session/echo_test_support.h"
 
 namespace {

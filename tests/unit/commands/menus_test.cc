@@ -2,7 +2,7 @@
 // nearest reference, moving point between references with and without
 // walking on, find-menu and visit-menu.
 
-#include "info/session/menus.h"
+#include "info/commands/menus.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,7 @@
 #include "info/session/commands.h"
 #include "info/session/history.h"
 #include "info/session/info.h"
-#include "info/session/scroll.h"
+#include "info/commands/scroll.h"
 #include "info/session/session.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // dropped, the menu itself left out) and the window that list-visited-nodes
 // chooses for it.
 
-#include "info/session/nodemenu.h"
+#include "info/commands/nodemenu.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Key names, where-is, the documentation escapes, the key listing, the help
 // node and the placing of its window, describe-key and where-is, with the
 // default keys on a terminal that sends the common cursor-key strings.
-#include "info/session/infodoc.h"
+#include "info/commands/infodoc.h"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "info/document/nodes.h"
-#include "info/session/dump.h"
+#include "info/commands/dump.h"
 #include "info/session/info.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // Top line, paging and line scrolling, the ends of a node, and the walk
 // through the document structure.
-#include "info/session/scroll.h"
+#include "info/commands/scroll.h"
 
 #include <libintl.h>
 
@@ -21,7 +21,7 @@
 #include "info/session/commands.h"
 #include "info/session/history.h"
 #include "info/session/info.h"
-#include "info/session/nav.h"
+#include "info/commands/nav.h"
 #include "info/session/session.h"
 
 #define _(text) gettext(text)

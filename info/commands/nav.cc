@@ -1,7 +1,7 @@
 // Node selection by reference, by name and by header pointer; menu paths,
 // menu entries for a label, the invocation node, history going back, and the
 // printed form of a node.
-#include "info/session/nav.h"
+#include "info/commands/nav.h"
 
 #include <libintl.h>
 
@@ -16,9 +16,9 @@
 #include "info/screen/window.h"
 #include "info/session/commands.h"
 #include "info/session/completion.h"
-#include "info/session/dump.h"
+#include "info/commands/dump.h"
 #include "info/session/echo-area.h"
-#include "info/session/footnotes.h"
+#include "info/commands/footnotes.h"
 #include "info/session/history.h"
 #include "info/session/info.h"
 #include "info/session/session.h"

@@ -3,7 +3,7 @@
 // point each entry gives, the virtual index's lines and node, and apropos
 // over the manuals of a dir.
 
-#include "info/session/indices.h"
+#include "info/commands/indices.h"
 
 #include <gtest/gtest.h>
 

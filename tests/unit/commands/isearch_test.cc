@@ -2,7 +2,7 @@
 // as with --restore, and the result is read from the window, the pending key,
 // the bell and the echo area.
 
-#include "info/session/isearch.h"
+#include "info/commands/isearch.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +22,7 @@
 #include "info/session/history.h"
 #include "info/session/info.h"
 #include "info/session/infomap.h"
-#include "info/session/search-commands.h"
+#include "info/commands/search-commands.h"
 #include "info/session/session.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // Commands by name (execute-command, describe-command) and set-screen-height.
-#include "info/session/m-x.h"
+#include "info/commands/m-x.h"
 
 #include <libintl.h>
 
@@ -15,7 +15,7 @@
 #include "info/session/completion.h"
 #include "info/session/echo-area.h"
 #include "info/session/info.h"
-#include "info/session/infodoc.h"
+#include "info/commands/infodoc.h"
 #include "info/session/session.h"
 #include "info/session/variables.h"
 

@@ -2,7 +2,7 @@
 // window, scrolling the other window, growing, tiling, line wrap and the
 // search mode.  The geometry is the window list's; these commands keep the
 // histories and the footnotes window in step and report refusals.
-#include "info/session/window-commands.h"
+#include "info/commands/window-commands.h"
 
 #include <libintl.h>
 
@@ -16,11 +16,11 @@
 #include "info/screen/window.h"
 #include "info/session/commands.h"
 #include "info/session/echo-area.h"
-#include "info/session/footnotes.h"
+#include "info/commands/footnotes.h"
 #include "info/session/history.h"
 #include "info/session/info.h"
-#include "info/session/scroll.h"
-#include "info/session/search-commands.h"
+#include "info/commands/scroll.h"
+#include "info/commands/search-commands.h"
 
 #define _(text) gettext(text)
 

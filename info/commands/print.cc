@@ -1,5 +1,5 @@
 // The command print-node.
-#include "info/session/print.h"
+#include "info/commands/print.h"
 
 #include <libintl.h>
 
@@ -14,9 +14,9 @@
 #include "info/screen/signals.h"
 #include "info/screen/window.h"
 #include "info/session/commands.h"
-#include "info/session/dump.h"
+#include "info/commands/dump.h"
 #include "info/session/info.h"
-#include "info/session/nav.h"
+#include "info/commands/nav.h"
 
 #define _(text) gettext(text)
 

@@ -1,6 +1,6 @@
 // Incremental search: the key loop, the stack of steps to take back, and the
 // prompt.
-#include "info/session/isearch.h"
+#include "info/commands/isearch.h"
 
 #include <libintl.h>
 
@@ -14,10 +14,10 @@
 #include "info/screen/terminal.h"
 #include "info/session/commands.h"
 #include "info/session/echo-area.h"
-#include "info/session/footnotes.h"
+#include "info/commands/footnotes.h"
 #include "info/session/infomap.h"
-#include "info/session/scroll.h"
-#include "info/session/search-commands.h"
+#include "info/commands/scroll.h"
+#include "info/commands/search-commands.h"
 #include "info/session/session.h"
 
 #define _(text) gettext(text)

@@ -1,6 +1,6 @@
 // Cursor motion by screen lines, characters and words, line ends, a chosen
 // window line, and redrawing.
-#include "info/session/motion.h"
+#include "info/commands/motion.h"
 
 #include <climits>
 #include <cwctype>
@@ -11,7 +11,7 @@
 #include "info/screen/terminal.h"
 #include "info/screen/window.h"
 #include "info/session/commands.h"
-#include "info/session/scroll.h"
+#include "info/commands/scroll.h"
 #include "info/session/session.h"
 #include "lib/mbiter.h"
 

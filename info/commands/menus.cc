@@ -1,5 +1,5 @@
 // Menu and cross-reference commands.
-#include "info/session/menus.h"
+#include "info/commands/menus.h"
 
 #include <libintl.h>
 
@@ -19,10 +19,10 @@
 #include "info/session/commands.h"
 #include "info/session/completion.h"
 #include "info/session/info.h"
-#include "info/session/motion.h"
-#include "info/session/nav.h"
-#include "info/session/scroll.h"
-#include "info/session/search-commands.h"
+#include "info/commands/motion.h"
+#include "info/commands/nav.h"
+#include "info/commands/scroll.h"
+#include "info/commands/search-commands.h"
 #include "info/session/session.h"
 #include "lib/mbscasecmp.h"
 

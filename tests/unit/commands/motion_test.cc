@@ -1,7 +1,7 @@
 // Cursor motion by screen lines, characters and words, line ends, window
 // lines and re-centring, on windows that are not drawn.
 
-#include "info/session/motion.h"
+#include "info/commands/motion.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,7 @@
 #include "info/session/commands.h"
 #include "info/session/history.h"
 #include "info/session/info.h"
-#include "info/session/scroll.h"
+#include "info/commands/scroll.h"
 #include "info/session/session.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // number, header pointers and references that cannot be followed, and going
 // back in window histories.
 
-#include "info/session/nav.h"
+#include "info/commands/nav.h"
 
 #include <gtest/gtest.h>
 

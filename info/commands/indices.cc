@@ -1,5 +1,5 @@
 // Index nodes of documents, index search, the virtual index and apropos.
-#include "info/session/indices.h"
+#include "info/commands/indices.h"
 
 #include <libintl.h>
 
@@ -25,11 +25,11 @@
 #include "info/screen/window.h"
 #include "info/session/commands.h"
 #include "info/session/completion.h"
-#include "info/session/dump.h"
+#include "info/commands/dump.h"
 #include "info/session/echo-area.h"
 #include "info/session/history.h"
 #include "info/session/info.h"
-#include "info/session/search-commands.h"
+#include "info/commands/search-commands.h"
 #include "info/session/session.h"
 #include "lib/mbslen.h"
 

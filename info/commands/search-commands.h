@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "info/document/search.h"
-#include "info/session/footnotes.h" // automatic footnotes after a search
+#include "info/commands/footnotes.h" // automatic footnotes after a search
 
 struct node;
 struct window;

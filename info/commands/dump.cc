@@ -1,6 +1,6 @@
 // Writing nodes without a terminal (--output, --subnodes, and standard output
 // when it is not a terminal).
-#include "info/session/dump.h"
+#include "info/commands/dump.h"
 
 #include <libintl.h>
 #include <strings.h>
@@ -23,7 +23,7 @@
 #include "info/document/search.h"
 #include "info/screen/window.h"
 #include "info/session/info.h"
-#include "info/session/nav.h"
+#include "info/commands/nav.h"
 
 #define _(text) gettext(text)
 

@@ -1,6 +1,6 @@
 // Help and key documentation: key names, where-is, documentation escapes, the
 // help node and its window, and the help commands.
-#include "info/session/infodoc.h"
+#include "info/commands/infodoc.h"
 
 #include <libintl.h>
 
@@ -25,7 +25,7 @@
 #include "info/session/commands.h"
 #include "info/session/history.h"
 #include "info/session/info.h"
-#include "info/session/m-x.h"
+#include "info/commands/m-x.h"
 #include "info/session/session.h"
 
 #define _(text) gettext(text)

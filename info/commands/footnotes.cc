@@ -1,5 +1,5 @@
 // The footnotes node and the footnotes window.
-#include "info/session/footnotes.h"
+#include "info/commands/footnotes.h"
 
 #include <libintl.h>
 
@@ -16,8 +16,8 @@
 #include "info/session/echo-area.h"
 #include "info/session/history.h"
 #include "info/session/info.h"
-#include "info/session/search-commands.h"
-#include "info/session/window-commands.h"
+#include "info/commands/search-commands.h"
+#include "info/commands/window-commands.h"
 
 #define _(text) gettext(text)
 

@@ -1,7 +1,7 @@
 // Top line arithmetic, paging and line scrolling, node ends, and the walk
 // through the document structure, on windows that are not drawn.
 
-#include "info/session/scroll.h"
+#include "info/commands/scroll.h"
 
 #include <gtest/gtest.h>
 

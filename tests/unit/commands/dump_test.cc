@@ -1,6 +1,6 @@
 // Dumping nodes and the menu helpers it stands on: the printed form of a node,
 // menu entries for a label, and following a path of menu items.
-#include "info/session/dump.h"
+#include "info/commands/dump.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@
 #include "info/document/nodes.h"
 #include "info/screen/window.h"
 #include "info/session/info.h"
-#include "info/session/nav.h"
+#include "info/commands/nav.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Text search of the reader: one node, a whole document, the search commands
 // and the freeing of file texts after a search.
-#include "info/session/search-commands.h"
+#include "info/commands/search-commands.h"
 
 #include <libintl.h>
 
@@ -18,12 +18,12 @@
 #include "info/screen/echo.h"
 #include "info/screen/window.h"
 #include "info/session/commands.h"
-#include "info/session/dump.h"
+#include "info/commands/dump.h"
 #include "info/session/echo-area.h"
-#include "info/session/footnotes.h"
+#include "info/commands/footnotes.h"
 #include "info/session/history.h"
 #include "info/session/info.h"
-#include "info/session/scroll.h"
+#include "info/commands/scroll.h"
 #include "info/session/session.h"
 #include "lib/mbslen.h"
 

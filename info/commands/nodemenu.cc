@@ -1,5 +1,5 @@
 // The visited-nodes menu and the commands that show it and choose from it.
-#include "info/session/nodemenu.h"
+#include "info/commands/nodemenu.h"
 
 #include <libintl.h>
 
@@ -19,7 +19,7 @@
 #include "info/session/completion.h"
 #include "info/session/history.h"
 #include "info/session/info.h"
-#include "info/session/nav.h"
+#include "info/commands/nav.h"
 #include "info/session/session.h"
 #include "lib/mbscasecmp.h"
 
