@@ -22,8 +22,10 @@
 #include "info/document/nodes.h"
 #include "info/document/search.h"
 #include "info/screen/window.h"
+#include "info/session/commands.h"
+#include "info/session/ignored-signal.h"
 #include "info/session/info.h"
-#include "info/commands/nav.h"
+#include "info/session/node-select.h"
 
 #define _(text) gettext(text)
 
@@ -389,17 +391,6 @@ template <typename write_function> int run_dump(const char *output, write_functi
 
 } // namespace
 
-ignored_signal::ignored_signal(int sig) : sig_(sig) {
-  struct sigaction ignore {};
-  ignore.sa_handler = SIG_IGN;
-  sigemptyset(&ignore.sa_mask);
-  sigaction(sig_, &ignore, &previous_);
-}
-
-ignored_signal::~ignored_signal() {
-  sigaction(sig_, &previous_, nullptr);
-}
-
 void initialize_dumping() {
   writing_node_format = nullptr;
   written.clear();
@@ -434,12 +425,4 @@ int dump_node_to_file(const node *n, const char *output, int subnodes) {
 int dump_error_node(const node *error_node) {
   show_error_node(error_node);
   return 1;
-}
-
-file_buffer *file_buffer_of_window(const window *win) {
-  if (!win || !win->node) return nullptr;
-  const node *n = win->node;
-  const std::string &file = n->split_parent.empty() ? n->source_path : n->split_parent;
-  if (file.empty()) return nullptr;
-  return info_find_file(file.c_str());
 }

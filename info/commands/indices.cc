@@ -25,11 +25,13 @@
 #include "info/screen/window.h"
 #include "info/session/commands.h"
 #include "info/session/completion.h"
-#include "info/commands/dump.h"
+#include "info/session/node-select.h"
 #include "info/session/echo-area.h"
 #include "info/session/history.h"
 #include "info/session/info.h"
-#include "info/commands/search-commands.h"
+#include "info/session/command-names.h"
+#include "info/session/node-search.h"
+#include "info/session/variables.h"
 #include "info/session/session.h"
 #include "lib/mbslen.h"
 
@@ -42,7 +44,6 @@ std::vector<index_node_range> index_nodenames;
 std::optional<std::string> index_search;
 int index_offset = 0;
 int index_partial = 0;
-int show_index_match = 1;
 const char *const apropos_list_nodename = "*Apropos*";
 
 namespace {

@@ -38,10 +38,6 @@ extern std::optional<std::string> index_search;
 extern int index_offset;
 extern int index_partial;
 
-// User variable show-index-match: flip the letter case of the matched part
-// of a substring match in the found message.
-extern int show_index_match;
-
 // "*Apropos*", the node that index-apropos builds.
 extern const char *const apropos_list_nodename;
 
@@ -52,14 +48,6 @@ reference_list info_indices_of_file_buffer(file_buffer *fb);
 reference_list info_indices_of_window(window *win);
 void add_index_to_index_nodenames(const reference_list &menu, const node *n);
 
-// 1 when an entry of the window's file has a label equal to STRING or
-// containing it in any case; 0 also for no string or no index.
-int index_entry_exists(window *win, const char *string);
-
-// Starts an index search for STRING, or (no or empty STRING) for what the
-// user answers to "Index entry: ".
-void do_info_index_search(window *win, int count, const char *string);
-
 // 1 when the entry's label is the first LEN bytes of STRING, alone or
 // followed by " <N>" (N zero or more digits).
 int index_entry_matches(const reference *ent, const char *string, size_t len);
@@ -67,9 +55,6 @@ int index_entry_matches(const reference *ent, const char *string, size_t len);
 // The index entries of every manual of the dir menu whose label contains
 // STRING in any case; with VERBOSE the echo area names each manual scanned.
 reference_list apropos_in_all_indices(const char *string, int verbose);
-
-// --apropos: one line per match on standard output, or the error report.
-void info_apropos(const char *string);
 
 // The file buffer of a virtual index (never entered in info_loaded_files and
 // kept for the run) and the node of its one tag.

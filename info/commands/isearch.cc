@@ -14,10 +14,11 @@
 #include "info/screen/terminal.h"
 #include "info/session/commands.h"
 #include "info/session/echo-area.h"
-#include "info/commands/footnotes.h"
+#include "info/session/footnotes.h"
 #include "info/session/infomap.h"
-#include "info/commands/scroll.h"
-#include "info/commands/search-commands.h"
+#include "info/session/window-view.h"
+#include "info/session/command-names.h"
+#include "info/session/node-search.h"
 #include "info/session/session.h"
 
 #define _(text) gettext(text)

@@ -15,7 +15,7 @@
 #include "info/session/completion.h"
 #include "info/session/echo-area.h"
 #include "info/session/info.h"
-#include "info/commands/infodoc.h"
+#include "info/session/command-names.h"
 #include "info/session/session.h"
 #include "info/session/variables.h"
 
@@ -51,20 +51,6 @@ std::string format_prompt(const char *format, int number) {
 }
 
 } // namespace
-
-std::optional<std::string> read_function_name(const char *prompt, window *win) {
-  reference_list items;
-  items.reserve(200);
-  for (int i = 0; i < function_doc_count; i++) {
-    auto item = std::make_unique<reference>();
-    item->label = function_doc_array[i].name;
-    items.push_back(std::move(item));
-  }
-  std::optional<std::string> line = info_read_completing_in_echo_area(win, prompt, &items);
-  items.clear();
-  if (!echo_area_is_active) window_clear_echo_area();
-  return line;
-}
 
 void info_execute_command(window *win, int count, int key) {
   // The read runs the command loop, which starts a fresh argument for every

@@ -19,11 +19,11 @@
 #include "info/session/commands.h"
 #include "info/session/completion.h"
 #include "info/session/info.h"
-#include "info/commands/motion.h"
-#include "info/commands/nav.h"
-#include "info/commands/scroll.h"
-#include "info/commands/search-commands.h"
+#include "info/session/node-search.h"
+#include "info/session/node-select.h"
+#include "info/session/node-walk.h"
 #include "info/session/session.h"
+#include "info/session/window-view.h"
 #include "lib/mbscasecmp.h"
 
 #define _(text) gettext(text)
@@ -53,6 +53,12 @@ long line_offset(const window *win, long line) {
       static_cast<size_t>(line) >= win->line_starts.size() || !win->line_starts[line])
     return win->node->length;
   return static_cast<long>(win->line_starts[static_cast<size_t>(line)] - win->node->text);
+}
+
+// next-line for a count within the node's screen lines, else nothing: the
+// line number a reference may carry.
+void internal_next_line(window *win, int count, int key) {
+  if (count >= 0 && count < win->line_start_count) info_next_line(win, count, key);
 }
 
 std::unique_ptr<reference> copy_as_default(const reference &r) {

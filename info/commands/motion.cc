@@ -11,7 +11,8 @@
 #include "info/screen/terminal.h"
 #include "info/screen/window.h"
 #include "info/session/commands.h"
-#include "info/commands/scroll.h"
+#include "info/session/node-walk.h"
+#include "info/session/window-view.h"
 #include "info/session/session.h"
 #include "lib/mbiter.h"
 
@@ -19,11 +20,6 @@ namespace {
 
 int opposite(int count) {
   return count == INT_MIN ? INT_MAX : -count;
-}
-
-long line_offset(const window *win, long line) {
-  if (!win->node || line < 0 || line >= win->line_start_count) return 0;
-  return static_cast<long>(win->line_starts[static_cast<size_t>(line)] - win->node->text);
 }
 
 long node_length(const window *win) {
@@ -67,8 +63,8 @@ long point_line(window *win) {
   long count = win->line_start_count;
   if (map.node == win->node && map.used > 0 && static_cast<long>(map.line_index) < count) {
     long line = static_cast<long>(map.line_index);
-    long next = line + 1 < count ? line_offset(win, line + 1) : LONG_MAX;
-    if (line_offset(win, line) <= win->point && win->point < next) return line;
+    long next = line + 1 < count ? window_line_offset(win, line + 1) : LONG_MAX;
+    if (window_line_offset(win, line) <= win->point && win->point < next) return line;
   }
   return window_line_of_point(win);
 }
@@ -84,7 +80,7 @@ void ensure_line_map(window *win) {
 
 // Point to the start of screen line LINE, with that line's map.
 void load_line(window *win, long line) {
-  win->point = line_offset(win, line);
+  win->point = window_line_offset(win, line);
   line_map_init(&win->line_map, win->node, static_cast<size_t>(line));
   window_scan_line(win, static_cast<int>(line), 0, add_line_map, win);
 }
@@ -110,7 +106,7 @@ long column_of(window *win, long offset, long *start) {
 long offset_after_column(window *win, long column) {
   if (column + 1 < map_used(win)) return map_offset(win, column + 1);
   long line = point_line(win);
-  if (line + 1 < win->line_start_count) return line_offset(win, line + 1);
+  if (line + 1 < win->line_start_count) return window_line_offset(win, line + 1);
   return node_length(win);
 }
 
@@ -145,19 +141,6 @@ int _looking_at_newline(window *win, long offset) {
   mbiter_multi it;
   mbiter_multi_begin(it, win->node->text + offset, static_cast<size_t>(win->node->length - offset));
   return mbiter_multi_more(it) && it.cur.valid && it.cur.wc == L'\n' ? 1 : 0;
-}
-
-void move_to_new_line(window *win, long line) {
-  if (!win->node || line < 0 || line >= win->line_start_count) return;
-  long goal = window_get_goal_column(win);
-  win->goal_column = goal;
-  win->point = line_offset(win, line);
-  win->point += window_chars_to_goal(win, goal);
-  info_show_point(win);
-}
-
-void internal_next_line(window *win, int count, int key) {
-  if (count >= 0 && count < win->line_start_count) info_next_line(win, count, key);
 }
 
 int point_next_line(window *win) {
@@ -341,7 +324,7 @@ void info_beginning_of_line(window *win, int, int) {
   for (;;) {
     ensure_line_map(win);
     long line = point_line(win);
-    start = map_used(win) > 0 ? map_offset(win, 0) : line_offset(win, line);
+    start = map_used(win) > 0 ? map_offset(win, 0) : window_line_offset(win, line);
     // A wrapped continuation line belongs to the logical line above it.
     if (start == 0 || _looking_at_newline(win, start - 1) || line == 0) break;
     if (point_prev_line(win)) break;
@@ -454,7 +437,7 @@ void info_move_to_window_line(window *win, int count, int) {
   if (target < top) target = top;
   if (target > win->line_start_count - 1) target = win->line_start_count - 1;
   if (target < 0) target = 0;
-  win->point = line_offset(win, target);
+  win->point = window_line_offset(win, target);
 }
 
 void info_redraw_display(window *win, int count, int) {

@@ -6,14 +6,6 @@
 
 struct window;
 
-// Puts point on screen line LINE at the goal column; nothing for a line the
-// node does not have.
-void move_to_new_line(window *win, long line);
-
-// next-line for a count within the node's screen lines, else nothing. Menu
-// selection uses it for the line number a reference may carry.
-void internal_next_line(window *win, int count, int key);
-
 // One step without drawing: 0 when point moved, 1 when there is no next
 // (previous) screen line, character or word in the node.
 int point_next_line(window *win);

@@ -19,7 +19,8 @@
 #include "info/session/completion.h"
 #include "info/session/history.h"
 #include "info/session/info.h"
-#include "info/commands/nav.h"
+#include "info/session/command-names.h"
+#include "info/session/node-select.h"
 #include "info/session/session.h"
 #include "lib/mbscasecmp.h"
 

@@ -14,9 +14,9 @@
 #include "info/screen/signals.h"
 #include "info/screen/window.h"
 #include "info/session/commands.h"
-#include "info/commands/dump.h"
+#include "info/session/ignored-signal.h"
 #include "info/session/info.h"
-#include "info/commands/nav.h"
+#include "info/session/node-select.h"
 
 #define _(text) gettext(text)
 

@@ -2,7 +2,6 @@
 // window, scrolling the other window, growing, tiling, line wrap and the
 // search mode.  The geometry is the window list's; these commands keep the
 // histories and the footnotes window in step and report refusals.
-#include "info/commands/window-commands.h"
 
 #include <libintl.h>
 
@@ -16,15 +15,14 @@
 #include "info/screen/window.h"
 #include "info/session/commands.h"
 #include "info/session/echo-area.h"
-#include "info/commands/footnotes.h"
+#include "info/session/footnotes.h"
 #include "info/session/history.h"
 #include "info/session/info.h"
-#include "info/commands/scroll.h"
-#include "info/commands/search-commands.h"
+#include "info/session/window-view.h"
+#include "info/session/node-search.h"
+#include "info/session/variables.h"
 
 #define _(text) gettext(text)
-
-int auto_tiling_p = 0;
 
 namespace {
 
@@ -65,15 +63,6 @@ void make_active(window *w) {
 }
 
 } // namespace
-
-void info_delete_window_internal(window *win) {
-  if (!win || !windows || !windows->next || (win->flags & window_flag_permanent) ||
-      !window_is_in_list(win))
-    return;
-  forget_window_and_nodes(win);
-  window_delete_window(win);
-  if (echo_area_is_active) echo_area_inform_of_deleted_window(win);
-}
 
 void info_next_window(window *win, int count, int key) {
   if (count < 0) {

@@ -20,7 +20,7 @@
 #include "info/session/commands.h"
 #include "info/session/echo-area.h"
 #include "info/session/history.h"
-#include "info/commands/scroll.h"
+#include "info/session/window-view.h"
 #include "info/session/session.h"
 #include "lib/mbiter.h"
 #include "lib/mbscasecmp.h"

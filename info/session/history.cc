@@ -7,7 +7,7 @@
 #include "info/document/gc.h"
 #include "info/document/nodes.h"
 #include "info/screen/window.h"
-#include "info/commands/footnotes.h"
+#include "info/session/footnotes.h"
 
 std::vector<std::unique_ptr<window_history>> info_windows;
 

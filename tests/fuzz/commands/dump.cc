@@ -11,6 +11,8 @@
 
 #include "info/document/nodes.h"
 #include "info/commands/dump.h"
+#include "info/session/commands.h"
+#include "info/session/node-select.h"
 #include "info/session/info.h"
 
 namespace {

@@ -1,6 +1,8 @@
 // Dumping nodes and the menu helpers it stands on: the printed form of a node,
 // menu entries for a label, and following a path of menu items.
 #include "info/commands/dump.h"
+#include "info/session/commands.h"
+#include "info/session/node-select.h"
 
 #include <gtest/gtest.h>
 

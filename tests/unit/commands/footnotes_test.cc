@@ -3,7 +3,7 @@
 // node of another window (made below the others, reused with its height
 // adapted, removed for a node without footnotes).
 
-#include "info/commands/footnotes.h"
+#include "info/session/footnotes.h"
 
 #include <gtest/gtest.h>
 

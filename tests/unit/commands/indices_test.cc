@@ -4,6 +4,8 @@
 // over the manuals of a dir.
 
 #include "info/commands/indices.h"
+#include "info/session/commands.h"
+#include "info/session/variables.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +18,6 @@
 #include "info/document/nodes.h"
 #include "info/document/text-buffer.h"
 #include "info/screen/window.h"
-#include "info/session/commands.h"
 #include "info/session/history.h"
 #include "info/session/info.h"
 

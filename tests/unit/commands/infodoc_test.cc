@@ -2,6 +2,7 @@
 // node and the placing of its window, describe-key and where-is, with the
 // default keys on a terminal that sends the common cursor-key strings.
 #include "info/commands/infodoc.h"
+#include "info/session/command-names.h"
 
 #include <gtest/gtest.h>
 

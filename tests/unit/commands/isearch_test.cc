@@ -23,6 +23,7 @@
 #include "info/session/info.h"
 #include "info/session/infomap.h"
 #include "info/commands/search-commands.h"
+#include "info/session/node-search.h"
 #include "info/session/session.h"
 
 namespace {

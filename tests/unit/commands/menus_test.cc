@@ -18,6 +18,8 @@
 #include "info/session/history.h"
 #include "info/session/info.h"
 #include "info/commands/scroll.h"
+#include "info/session/node-walk.h"
+#include "info/session/window-view.h"
 #include "info/session/session.h"
 
 namespace {

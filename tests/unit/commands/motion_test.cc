@@ -2,6 +2,7 @@
 // lines and re-centring, on windows that are not drawn.
 
 #include "info/commands/motion.h"
+#include "info/session/window-view.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,7 @@
 #include "info/session/history.h"
 #include "info/session/info.h"
 #include "info/commands/scroll.h"
+#include "info/session/node-walk.h"
 #include "info/session/session.h"
 
 namespace {

@@ -4,6 +4,7 @@
 // back in window histories.
 
 #include "info/commands/nav.h"
+#include "info/session/node-select.h"
 
 #include <gtest/gtest.h>
 

@@ -2,6 +2,8 @@
 // through the document structure, on windows that are not drawn.
 
 #include "info/commands/scroll.h"
+#include "info/session/node-walk.h"
+#include "info/session/window-view.h"
 
 #include <gtest/gtest.h>
 

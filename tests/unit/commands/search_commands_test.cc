@@ -3,6 +3,7 @@
 // the freeing of file texts after a search; on windows that are not drawn.
 
 #include "info/commands/search-commands.h"
+#include "info/session/node-search.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +25,7 @@
 #include "info/screen/echo.h"
 #include "info/screen/window.h"
 #include "info/session/commands.h"
-#include "info/commands/footnotes.h"
+#include "info/session/footnotes.h"
 #include "info/session/history.h"
 #include "info/session/info.h"
 #include "info/session/session.h"

@@ -4,7 +4,8 @@
 // window with permanent windows about, scrolling the other window, growing,
 // and the search-mode switch with its messages.
 
-#include "info/commands/window-commands.h"
+#include "info/session/variables.h"
+#include "info/session/window-view.h"
 
 #include <gtest/gtest.h>
 
@@ -20,10 +21,11 @@
 #include "info/screen/window.h"
 #include "info/session/commands.h"
 #include "info/session/echo-area.h"
-#include "info/commands/footnotes.h"
+#include "info/session/footnotes.h"
 #include "info/session/history.h"
 #include "info/session/info.h"
 #include "info/commands/search-commands.h"
+#include "info/session/node-search.h"
 
 namespace {
 

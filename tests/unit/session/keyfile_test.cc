@@ -25,6 +25,8 @@
 #include "info/session/info.h"
 #include "info/session/infomap.h"
 #include "info/commands/scroll.h"
+#include "info/session/node-walk.h"
+#include "info/session/window-view.h"
 #include "info/session/variables.h"
 
 namespace {

@@ -1,6 +1,8 @@
 // Commands by name (execute-command, describe-command), set-screen-height,
 // and the user variables: their table, setting them from text, and the
 // describe-variable and set-variable questions.
+#include "info/commands/variables.h"
+#include "info/session/footnotes.h"
 #include "info/session/variables.h"
 
 #include <gtest/gtest.h>
@@ -13,10 +15,14 @@
 #include "info/screen/echo.h"
 #include "info/screen/terminal.h"
 #include "info/commands/indices.h"
+#include "info/session/commands.h"
 #include "info/commands/m-x.h"
+#include "info/session/command-names.h"
 #include "info/commands/scroll.h"
+#include "info/session/node-walk.h"
+#include "info/session/window-view.h"
 #include "info/commands/search-commands.h"
-#include "info/commands/window-commands.h"
+#include "info/session/node-search.h"
 #include "tests/unit/session/echo_test_support.h"
 
 namespace {
