@@ -289,8 +289,8 @@ void info_man(window *win, int, int) {
   }
   canonicalize_whitespace(*answer);
   if (!answer->empty()) {
-    std::string spec = format_string("(%s)%s", "*manpages*", answer->c_str());
-    info_parse_and_select(spec.c_str(), win);
+    std::string node_text = format_string("(%s)%s", "*manpages*", answer->c_str());
+    info_parse_and_select(node_text.c_str(), win);
   }
   if (!info_error_was_printed) window_clear_echo_area();
 }

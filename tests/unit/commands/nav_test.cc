@@ -182,8 +182,8 @@ TEST_F(nav_test, first_node_of_a_window_without_a_file) {
 
 TEST_F(nav_test, pointers_and_references_that_lead_nowhere) {
   show(win, nav_file, "Top");
-  std::string spec = "(" + nav_file + ")Nowhere";
-  info_parse_node(spec.c_str(), parse_node_default);
+  std::string node_text = "(" + nav_file + ")Nowhere";
+  info_parse_node(node_text.c_str(), parse_node_default);
   run([](window *w, int, int) { info_handle_pointer("Next", w); });
   EXPECT_EQ(last_message(), "Cannot find node `(" + nav_file + ")Nowhere'.");
 

@@ -1,4 +1,4 @@
-// Node specifications ("(file)node", "(line N)") in every parse mode, and the
+// "(file)node" texts (with "(line N)") in every parse mode, and the
 // small scanners they are built on: every result must stay inside the input.
 #include <cstdint>
 #include <cstdlib>
