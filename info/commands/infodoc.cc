@@ -17,16 +17,16 @@
 #include "info/document/info-utils.h"
 #include "info/document/nodes.h"
 #include "info/document/text-buffer.h"
-#include "lib/mbscasecmp.h"
 #include "info/screen/echo.h"
 #include "info/screen/layout.h"
 #include "info/screen/terminal.h"
 #include "info/screen/window.h"
+#include "info/session/command-names.h"
 #include "info/session/commands.h"
 #include "info/session/history.h"
 #include "info/session/info.h"
-#include "info/session/command-names.h"
 #include "info/session/session.h"
+#include "lib/mbscasecmp.h"
 
 #define _(text) gettext(text)
 #define N_(text) text

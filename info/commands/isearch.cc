@@ -12,14 +12,14 @@
 #include "info/screen/display.h"
 #include "info/screen/echo.h"
 #include "info/screen/terminal.h"
+#include "info/session/command-names.h"
 #include "info/session/commands.h"
 #include "info/session/echo-area.h"
 #include "info/session/footnotes.h"
 #include "info/session/infomap.h"
-#include "info/session/window-view.h"
-#include "info/session/command-names.h"
 #include "info/session/node-search.h"
 #include "info/session/session.h"
+#include "info/session/window-view.h"
 
 #define _(text) gettext(text)
 

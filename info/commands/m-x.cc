@@ -11,11 +11,11 @@
 #include "info/screen/echo.h"
 #include "info/screen/terminal.h"
 #include "info/screen/window.h"
+#include "info/session/command-names.h"
 #include "info/session/commands.h"
 #include "info/session/completion.h"
 #include "info/session/echo-area.h"
 #include "info/session/info.h"
-#include "info/session/command-names.h"
 #include "info/session/session.h"
 #include "info/session/variables.h"
 

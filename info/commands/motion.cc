@@ -12,8 +12,8 @@
 #include "info/screen/window.h"
 #include "info/session/commands.h"
 #include "info/session/node-walk.h"
-#include "info/session/window-view.h"
 #include "info/session/session.h"
+#include "info/session/window-view.h"
 #include "lib/mbiter.h"
 
 namespace {

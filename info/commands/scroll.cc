@@ -21,8 +21,8 @@
 #include "info/session/history.h"
 #include "info/session/info.h"
 #include "info/session/node-walk.h"
-#include "info/session/window-view.h"
 #include "info/session/session.h"
+#include "info/session/window-view.h"
 
 #define _(text) gettext(text)
 

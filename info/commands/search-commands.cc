@@ -23,8 +23,8 @@
 #include "info/session/history.h"
 #include "info/session/info.h"
 #include "info/session/node-search.h"
-#include "info/session/window-view.h"
 #include "info/session/session.h"
+#include "info/session/window-view.h"
 #include "lib/mbslen.h"
 
 #define _(text) gettext(text)

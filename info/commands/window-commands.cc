@@ -18,9 +18,9 @@
 #include "info/session/footnotes.h"
 #include "info/session/history.h"
 #include "info/session/info.h"
-#include "info/session/window-view.h"
 #include "info/session/node-search.h"
 #include "info/session/variables.h"
+#include "info/session/window-view.h"
 
 #define _(text) gettext(text)
 

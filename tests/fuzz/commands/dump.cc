@@ -9,11 +9,11 @@
 #include <cstdlib>
 #include <string>
 
-#include "info/document/nodes.h"
 #include "info/commands/dump.h"
+#include "info/document/nodes.h"
 #include "info/session/commands.h"
-#include "info/session/node-select.h"
 #include "info/session/info.h"
+#include "info/session/node-select.h"
 
 namespace {
 

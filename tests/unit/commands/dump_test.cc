@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "info/commands/nav.h"
 #include "info/document/filesys.h"
 #include "info/document/info-utils.h"
 #include "info/document/nodes.h"
 #include "info/screen/window.h"
 #include "info/session/info.h"
-#include "info/commands/nav.h"
 
 namespace {
 

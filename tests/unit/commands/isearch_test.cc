@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "info/commands/search-commands.h"
 #include "info/document/nodes.h"
 #include "info/screen/display.h"
 #include "info/screen/echo.h"
@@ -22,7 +23,6 @@
 #include "info/session/history.h"
 #include "info/session/info.h"
 #include "info/session/infomap.h"
-#include "info/commands/search-commands.h"
 #include "info/session/node-search.h"
 #include "info/session/session.h"
 

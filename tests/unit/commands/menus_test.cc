@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "info/commands/scroll.h"
 #include "info/document/filesys.h"
 #include "info/document/nodes.h"
 #include "info/screen/display.h"
@@ -17,10 +18,9 @@
 #include "info/session/commands.h"
 #include "info/session/history.h"
 #include "info/session/info.h"
-#include "info/commands/scroll.h"
 #include "info/session/node-walk.h"
-#include "info/session/window-view.h"
 #include "info/session/session.h"
+#include "info/session/window-view.h"
 
 namespace {
 

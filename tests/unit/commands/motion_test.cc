@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "info/commands/scroll.h"
 #include "info/document/nodes.h"
 #include "info/screen/display.h"
 #include "info/screen/layout.h"
@@ -19,7 +20,6 @@
 #include "info/session/commands.h"
 #include "info/session/history.h"
 #include "info/session/info.h"
-#include "info/commands/scroll.h"
 #include "info/session/node-walk.h"
 #include "info/session/session.h"
 

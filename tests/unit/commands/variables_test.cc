@@ -11,18 +11,18 @@
 #include <string>
 #include <vector>
 
+#include "info/commands/indices.h"
+#include "info/commands/m-x.h"
+#include "info/commands/scroll.h"
+#include "info/commands/search-commands.h"
 #include "info/screen/display.h"
 #include "info/screen/echo.h"
 #include "info/screen/terminal.h"
-#include "info/commands/indices.h"
-#include "info/session/commands.h"
-#include "info/commands/m-x.h"
 #include "info/session/command-names.h"
-#include "info/commands/scroll.h"
+#include "info/session/commands.h"
+#include "info/session/node-search.h"
 #include "info/session/node-walk.h"
 #include "info/session/window-view.h"
-#include "info/commands/search-commands.h"
-#include "info/session/node-search.h"
 #include "tests/unit/session/echo_test_support.h"
 
 namespace {

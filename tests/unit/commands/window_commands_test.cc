@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "info/commands/search-commands.h"
 #include "info/document/info-utils.h"
 #include "info/document/nodes.h"
 #include "info/screen/display.h"
@@ -24,7 +25,6 @@
 #include "info/session/footnotes.h"
 #include "info/session/history.h"
 #include "info/session/info.h"
-#include "info/commands/search-commands.h"
 #include "info/session/node-search.h"
 
 namespace {
