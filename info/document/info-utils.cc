@@ -1,4 +1,4 @@
-// Node specifications, header pointers, menus and cross references, and the
+// "(file)node" texts, header pointers, menus and cross references, and the
 // screen form of control and high bytes.
 #include "info/document/info-utils.h"
 
@@ -180,33 +180,33 @@ std::string the_rep;
 
 namespace {
 
-// The parts of a "(file)node" specification, as views into it.
-struct spec_parts {
+// The parts of a "(file)node" text, as views into it.
+struct node_text_parts {
   std::optional<std::string_view> file; // none for an absent or empty "()"
   std::string_view name;                // before whitespace is collapsed
   size_t after_name = 0;                // offset just past the name
 };
 
-spec_parts split_node_spec(std::string_view spec, int mode) {
-  spec_parts parts;
+node_text_parts split_node_text(std::string_view node_text, int mode) {
+  node_text_parts parts;
   // The text ends at the end of the view or at its first NUL, as a C string
   // would; every scan below stops at either, so that parsing the references of
   // a large node does not measure the rest of the node each time.
   size_t i = 0;
-  const size_t n = spec.size();
-  while (i < n && is_blank(spec[i]))
+  const size_t n = node_text.size();
+  while (i < n && is_blank(node_text[i]))
     i++;
 
-  if (i < n && spec[i] == '(') {
+  if (i < n && node_text[i] == '(') {
     size_t begin = i + 1;
     size_t j = begin;
     int depth = 0;
     size_t first_inner_close = std::string_view::npos;
     size_t close = std::string_view::npos;
-    for (; j < n && spec[j] != '\0'; j++) {
-      if (spec[j] == '(') {
+    for (; j < n && node_text[j] != '\0'; j++) {
+      if (node_text[j] == '(') {
         depth++;
-      } else if (spec[j] == ')') {
+      } else if (node_text[j] == ')') {
         if (depth == 0) {
           close = j;
           break;
@@ -218,12 +218,12 @@ spec_parts split_node_spec(std::string_view spec, int mode) {
     if (close == std::string_view::npos) close = first_inner_close;
     size_t file_end = close == std::string_view::npos ? j : close;
     // An empty "()" names no file.
-    if (file_end > begin) parts.file = spec.substr(begin, file_end - begin);
+    if (file_end > begin) parts.file = node_text.substr(begin, file_end - begin);
     i = close == std::string_view::npos ? j : close + 1;
   }
 
-  const long name_len = skip_node_characters(spec.data() + i, n - i, mode);
-  parts.name = spec.substr(i, static_cast<size_t>(name_len));
+  const long name_len = skip_node_characters(node_text.data() + i, n - i, mode);
+  parts.name = node_text.substr(i, static_cast<size_t>(name_len));
   parts.after_name = i + static_cast<size_t>(name_len);
   return parts;
 }
@@ -292,13 +292,13 @@ long folded_string::in_line(const char *text) const {
   return at < 0 ? -1 : static_cast<long>(at + static_cast<int64_t>(plain_.size()));
 }
 
-void info_parse_node(std::string_view spec, int mode) {
+void info_parse_node(std::string_view node_text, int mode) {
   info_parsed_filename.reset();
   info_parsed_nodename.reset();
   info_parsed_line_number = 0;
 
-  if (spec.empty()) return;
-  const spec_parts parts = split_node_spec(spec, mode);
+  if (node_text.empty()) return;
+  const node_text_parts parts = split_node_text(node_text, mode);
   if (parts.file) info_parsed_filename.emplace(*parts.file);
   std::string name(parts.name);
   canonicalize_whitespace(name);
@@ -307,22 +307,22 @@ void info_parse_node(std::string_view spec, int mode) {
   // A "(line N)" part may follow, after the byte that ended the name, blanks
   // and at most one newline.
   size_t i = parts.after_name;
-  const size_t n = spec.size();
-  if (i < n && spec[i] != '\0') i++;
-  while (i < n && is_blank(spec[i]))
+  const size_t n = node_text.size();
+  if (i < n && node_text[i] != '\0') i++;
+  while (i < n && is_blank(node_text[i]))
     i++;
-  if (i < n && spec[i] == '\n') {
+  if (i < n && node_text[i] == '\n') {
     i++;
-    while (i < n && is_blank(spec[i]))
+    while (i < n && is_blank(node_text[i]))
       i++;
   }
   constexpr std::string_view line_key = "(line ";
-  if (spec.substr(i, line_key.size()) == line_key)
-    info_parsed_line_number = parse_line_number(spec.substr(i + line_key.size()));
+  if (node_text.substr(i, line_key.size()) == line_key)
+    info_parsed_line_number = parse_line_number(node_text.substr(i + line_key.size()));
 }
 
-void info_parse_node(const char *spec, int mode) {
-  info_parse_node(spec ? std::string_view(spec) : std::string_view(), mode);
+void info_parse_node(const char *node_text, int mode) {
+  info_parse_node(node_text ? std::string_view(node_text) : std::string_view(), mode);
 }
 
 void info_parse_label(const char *label, const node *n) {
@@ -368,8 +368,8 @@ void info_menu_targets(const char *text, long length, std::string &names,
       names.append(text + label_start, static_cast<size_t>(colon - label_start));
     } else {
       int64_t q = target_start(text, colon, limit);
-      spec_parts parts = split_node_spec(std::string_view(text + q, static_cast<size_t>(limit - q)),
-                                         parse_node_default);
+      node_text_parts parts = split_node_text(
+          std::string_view(text + q, static_cast<size_t>(limit - q)), parse_node_default);
       if (parts.file) return;
       names.append(parts.name);
     }

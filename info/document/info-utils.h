@@ -1,4 +1,4 @@
-// Node text turned into structure: "(file)node" specifications, header
+// Node text turned into structure: "(file)node" texts, header
 // pointers, menu items and cross references, whitespace collapsing, the screen
 // form of control and high bytes, and small helpers for internal nodes.
 #pragma once
@@ -29,7 +29,7 @@ struct reference {
 // References in text order. A function that finds nothing gives an empty list.
 using reference_list = std::vector<std::unique_ptr<reference>>;
 
-// The last node specification parsed by info_parse_node or info_parse_label;
+// The last "(file)node" text parsed by info_parse_node or info_parse_label;
 // replaced by the next parse, so callers copy what they keep.
 extern std::optional<std::string> info_parsed_filename; // an empty "()" counts as none
 extern std::optional<std::string> info_parsed_nodename; // none when empty
@@ -37,8 +37,8 @@ extern int info_parsed_line_number;                     // 0 when there is no "(
 
 // Parses "(file)node", optionally followed by "(line N)", into the parsed
 // globals. The text ends at the end of the view or at its first NUL.
-void info_parse_node(std::string_view spec, int mode);
-void info_parse_node(const char *spec, int mode); // null counts as empty
+void info_parse_node(std::string_view node_text, int mode);
+void info_parse_node(const char *node_text, int mode); // null counts as empty
 
 // Parses the node name and file after `label` (such as "Next:", any case) in the first line
 // of the node's text; both names none when the label is absent.

@@ -104,7 +104,7 @@ extern std::optional<std::string> info_recent_file_error;
 // Set by --strict-node-location: a node must stand exactly at its tag-table offset.
 extern int strict_node_location_p;
 
-// A node of a document: `nodename` may be a whole "(file)node" specification; `mode` is the
+// A node of a document: `nodename` may be a whole "(file)node" text; `mode` is the
 // node-name parse mode. Null when there is none (info_recent_file_error tells file errors).
 std::unique_ptr<node> info_get_node(const char *filename, const char *nodename, int mode = 0);
 // A node of a loaded buffer; "*" is the whole file; null name means "Top".

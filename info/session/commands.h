@@ -1,8 +1,12 @@
 // Every reader command routine; the command table points at them. Each takes
 // the window it acts on, the numeric argument with its sign, and the key
-// (0-255) that invoked it.
+// (0-255) that invoked it. The routines live in info/commands; the core
+// reaches them only through these declarations.
 #pragma once
 
+#include <span>
+
+struct node;
 struct window;
 
 using command_function = void (*)(window *win, int count, int key);
@@ -149,3 +153,30 @@ void info_virtual_index(window *win, int count, int key);
 void list_visited_nodes(window *win, int count, int key);
 void select_visited_node(window *win, int count, int key);
 void info_show_footnotes(window *win, int count, int key);
+
+// The entry points of command files that the program entry runs outside the
+// command loop: writing nodes without a terminal (dump) and the index search
+// of the command line (indices).
+
+// Writes the nodes NODENAMES of FILENAME (none: the dir) to OUTPUT ("-" is
+// standard output), each followed by its menu subnodes when SUBNODES is set.
+// Returns the exit status: 1 when the output cannot be created or written.
+int dump_nodes_to_file(const char *filename, std::span<const char *const> nodenames,
+                       const char *output, int subnodes);
+// The same for one node, looked up again by name in its main file. A dump ends
+// with "Done." only when it succeeded; it fails (1) when a write fails or when
+// it wrote no node because none could be found. SIGXFSZ is ignored while it
+// writes, so that a file size limit is reported as a failed write.
+int dump_node_to_file(const node *n, const char *output, int subnodes);
+// The output road when the command line led to an error instead of a node:
+// shows the error, writes nothing and returns the exit status 1.
+int dump_error_node(const node *error_node);
+
+// 1 when an entry of the window's file has a label equal to STRING or
+// containing it in any case; 0 also for no string or no index.
+int index_entry_exists(window *win, const char *string);
+// Starts an index search for STRING, or (no or empty STRING) for what the
+// user answers to "Index entry: ".
+void do_info_index_search(window *win, int count, const char *string);
+// --apropos: one line per match on standard output, or the error report.
+void info_apropos(const char *string);

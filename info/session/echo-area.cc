@@ -17,7 +17,7 @@
 #include "info/screen/window.h"
 #include "info/session/completion.h"
 #include "info/session/session.h"
-#include "info/session/window-commands.h"
+#include "info/session/window-view.h"
 
 #define _(text) gettext(text)
 

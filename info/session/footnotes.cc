@@ -12,12 +12,11 @@
 #include "info/document/info-utils.h"
 #include "info/document/nodes.h"
 #include "info/screen/window.h"
-#include "info/session/commands.h"
 #include "info/session/echo-area.h"
 #include "info/session/history.h"
 #include "info/session/info.h"
-#include "info/session/search-commands.h"
-#include "info/session/window-commands.h"
+#include "info/session/node-search.h"
+#include "info/session/window-view.h"
 
 #define _(text) gettext(text)
 
@@ -133,22 +132,4 @@ int info_get_or_remove_footnotes(window *win) {
   remember_window_and_node(fw, fn);
   add_gcable_pointer(fn->contents);
   return 0;
-}
-
-void info_show_footnotes(window *win, int count, int) {
-  if (count < 0) {
-    window *fw = find_footnotes_window();
-    if (fw && windows->next) info_delete_window_internal(fw);
-    return;
-  }
-  switch (info_get_or_remove_footnotes(win)) {
-  case 1:
-    info_error("%s", msg_no_foot_node);
-    break;
-  case 2:
-    info_error("%s", msg_win_too_small);
-    break;
-  default:
-    break;
-  }
 }

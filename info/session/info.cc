@@ -27,11 +27,10 @@
 #include "info/screen/layout.h"
 #include "info/screen/terminal.h"
 #include "info/screen/window.h"
+#include "info/session/commands.h"
 #include "info/session/dribble.h"
-#include "info/session/dump.h"
 #include "info/session/history.h"
-#include "info/session/indices.h"
-#include "info/session/nav.h"
+#include "info/session/node-select.h"
 #include "info/session/session.h"
 #include "lib/mbscasecmp.h"
 #include "lib/xalloc-die.h"
@@ -103,6 +102,14 @@ std::string format_message(const char *format, va_list arguments) {
 }
 
 } // namespace
+
+std::string format_string(const char *format, ...) {
+  va_list arguments;
+  va_start(arguments, format);
+  std::string text = format_message(format, arguments);
+  va_end(arguments);
+  return text;
+}
 
 bool info_error_flush_held = false;
 

@@ -77,4 +77,4 @@ extern int info_keyseq_displayed_p;
 
 // Key names and the expansion of the \[command] escapes in the program's own
 // texts (pretty_keyseq, where_is, replace_in_documentation).
-#include "info/session/infodoc.h"
+#include "info/session/command-names.h"

@@ -1,6 +1,6 @@
-// User variables: the table of named integers owned by other modules that the
-// user may inspect and set (describe-variable, set-variable) and that the
-// user key file may preset; some take one of a few named choices.
+// User variables: the table of named integers that the user may inspect and
+// set (describe-variable, set-variable) and that the user key file may
+// preset; some take one of a few named choices.
 #pragma once
 
 #include <string>
@@ -20,12 +20,12 @@ struct variable {
 
 extern variable info_variables[];
 
-// Completion items for every variable name, in table order.
-reference_list make_variable_completions_array();
-
-// Reads a variable name with completion; null when aborted (abort-key has then
-// run), when nothing was typed, or for a name not in the table.
-variable *read_variable_name(const char *prompt, window *win);
+// Settings of the table that only command files read: automatic-tiling
+// (splitting and deleting a window re-tile the screen) and show-index-match
+// (flip the letter case of the matched part of a substring match in the found
+// message). The others belong to the modules that use them.
+extern int auto_tiling_p;
+extern int show_index_match;
 
 // The entry of that exact name, or null.
 variable *variable_named(const char *name);

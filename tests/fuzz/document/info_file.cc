@@ -56,11 +56,11 @@ void check_references(const node &n, const reference_list &refs) {
 // the document itself or of its files in the work folder: any other name would
 // be searched along the reader's path.
 struct pending_lookups {
-  std::vector<std::string> specs;
+  std::vector<std::string> node_texts;
   void add(const std::optional<std::string> &file, const std::optional<std::string> &name) {
-    if (specs.size() >= 256) return;
+    if (node_texts.size() >= 256) return;
     if (file && !(*file == "doc" || (file->starts_with("doc-") && file->size() == 5))) return;
-    specs.push_back((file ? "(" + *file + ")" : std::string()) + (name ? *name : "Top"));
+    node_texts.push_back((file ? "(" + *file + ")" : std::string()) + (name ? *name : "Top"));
   }
 };
 
@@ -122,10 +122,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   pending_lookups ignored;
   std::unique_ptr<node> top = info_get_node(main_path.c_str(), "Top");
   if (top) walk_node(*top, ignored);
-  for (std::string spec : later.specs) {
+  for (std::string node_text : later.node_texts) {
     // A file part names a file of the work folder.
-    if (spec.starts_with("(doc")) spec.insert(1, dir + "/");
-    std::unique_ptr<node> n = info_get_node(main_path.c_str(), spec.c_str());
+    if (node_text.starts_with("(doc")) node_text.insert(1, dir + "/");
+    std::unique_ptr<node> n = info_get_node(main_path.c_str(), node_text.c_str());
     if (n) walk_node(*n, ignored);
   }
   info_loaded_files.clear();

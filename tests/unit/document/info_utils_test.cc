@@ -30,16 +30,16 @@ struct test_node {
   }
 };
 
-struct spec_case {
+struct node_text_case {
   const char *what;
-  std::string spec;
+  std::string node_text;
   int mode;
   std::optional<std::string> file, nodename;
   int line;
 };
 
 TEST(ParseNode, Table) {
-  const std::vector<spec_case> cases = {
+  const std::vector<node_text_case> cases = {
       {"file and node", "(manual)Top", parse_node_default, "manual", "Top", 0},
       {"file only", "(dir)", parse_node_default, "dir", none, 0},
       {"node only", "Top", parse_node_default, none, "Top", 0},
@@ -64,12 +64,12 @@ TEST(ParseNode, Table) {
       {"header mode", "Top. Next,", parse_node_header, none, "Top. Next", 0},
       {"verbatim splits the file", "(ls)ls(1), x", parse_node_verbatim, "ls", "ls(1), x", 0},
       {"period start", "(f).x", parse_node_default, "f", none, 0},
-      {"blank spec", "   ", parse_node_default, none, none, 0},
-      {"empty spec", "", parse_node_default, none, none, 0},
+      {"blank node text", "   ", parse_node_default, none, none, 0},
+      {"empty node text", "", parse_node_default, none, none, 0},
   };
   for (const auto &c : cases) {
     info_parse_node("(stale)Old. (line 99)", parse_node_default);
-    info_parse_node(c.spec, c.mode);
+    info_parse_node(c.node_text, c.mode);
     EXPECT_EQ(info_parsed_filename, c.file) << c.what;
     EXPECT_EQ(info_parsed_nodename, c.nodename) << c.what;
     EXPECT_EQ(info_parsed_line_number, c.line) << c.what;
@@ -81,7 +81,7 @@ TEST(ParseNode, Table) {
   EXPECT_EQ(info_parsed_line_number, 0);
 }
 
-TEST(ParseNode, ViewEndsTheSpec) {
+TEST(ParseNode, ViewEndsTheNodeText) {
   const std::string text = "(unclosed\x1f\nFile: next";
   info_parse_node(std::string_view(text.data(), 9), parse_node_default);
   EXPECT_EQ(info_parsed_filename, "unclosed");

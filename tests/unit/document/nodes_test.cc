@@ -278,9 +278,9 @@ TEST(NodeLookup, SplitDocumentThatDoesNotCoverItsTagsHasNone) {
 
 TEST(NodeLookup, NodeSpecifications) {
   const std::string plain = fixture("plain.info");
-  struct spec_case {
+  struct node_text_case {
     const char *file; // null: no file argument
-    std::string spec;
+    std::string node_text;
     const char *want; // node name found, or null
   } cases[] = {
       {plain.c_str(), "One", "One"},
@@ -295,9 +295,9 @@ TEST(NodeLookup, NodeSpecifications) {
       {plain.c_str(), "one", nullptr}, // only Top is retried in other cases
       {plain.c_str(), "Nowhere", nullptr},
   };
-  for (const spec_case &c : cases) {
-    SCOPED_TRACE(c.spec);
-    std::unique_ptr<node> n = info_get_node(c.file, c.spec.c_str());
+  for (const node_text_case &c : cases) {
+    SCOPED_TRACE(c.node_text);
+    std::unique_ptr<node> n = info_get_node(c.file, c.node_text.c_str());
     if (!c.want) {
       EXPECT_EQ(n, nullptr);
       EXPECT_FALSE(info_recent_file_error);
@@ -305,7 +305,7 @@ TEST(NodeLookup, NodeSpecifications) {
     }
     ASSERT_NE(n, nullptr);
     EXPECT_EQ(n->name, c.want);
-    EXPECT_EQ(info_parsed_line_number, c.spec.find("(line 3)") != std::string::npos ? 3 : 0);
+    EXPECT_EQ(info_parsed_line_number, c.node_text.find("(line 3)") != std::string::npos ? 3 : 0);
   }
   std::unique_ptr<node> whole = info_get_node(plain.c_str(), "*");
   ASSERT_NE(whole, nullptr);

@@ -19,13 +19,15 @@
 #include <string>
 #include <vector>
 
+#include "info/commands/scroll.h"
 #include "info/screen/terminal.h"
 #include "info/screen/window.h"
 #include "info/session/doc.h"
 #include "info/session/info.h"
 #include "info/session/infomap.h"
-#include "info/session/scroll.h"
+#include "info/session/node-walk.h"
 #include "info/session/variables.h"
+#include "info/session/window-view.h"
 
 namespace {
 

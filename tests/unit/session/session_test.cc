@@ -17,13 +17,13 @@
 #include <sstream>
 #include <string>
 
+#include "info/commands/print.h"
+#include "info/document/nodes.h"
 #include "info/screen/display.h"
 #include "info/screen/window.h"
 #include "info/session/dribble.h"
 #include "info/session/info.h"
 #include "info/session/infomap.h"
-#include "info/session/print.h"
-#include "info/document/nodes.h"
 #include <csignal>
 
 namespace {
