@@ -1,8 +1,8 @@
-// Help and key documentation, commands by name, the screen height and the
-// user variables in a pseudo-terminal: the help window on short and tall
-// screens, describe-key and where-is with the default and the vi-like keys,
-// execute-command with completion and a count, set-screen-height,
-// set-variable and describe-variable, and the user key file read at start.
+// Help windows, commands by name, the screen height and the user key file
+// in a pseudo-terminal: the help window on short and tall screens,
+// execute-command with completion and a count, set-screen-height, and the
+// user key file read at start.  What describe-key, where-is, set-variable
+// and describe-variable show in the echo area is cases/help.cases.
 
 #include "tests/screen/screen_harness.h"
 
@@ -81,115 +81,6 @@ int mode_lines(const screen_state &s) {
     if (line.find("-----Info: ") == 0) n++;
   return n;
 }
-
-// One case: the reader started on the fixture, each group of keys sent, then
-// the last row (the echo area) compared.
-struct echo_case {
-  const char *name;
-  std::vector<std::string> args;
-  std::vector<std::string> keys;
-  const char *echo_area;
-  int cols = 80;
-};
-
-class help_echo : public ::testing::TestWithParam<echo_case> {};
-
-TEST_P(help_echo, shows) {
-  const echo_case &c = GetParam();
-  temp_folder home;
-  pty_session pty;
-  start(pty, reader_args(c.args), reader_options(home, 24, c.cols));
-  for (const std::string &k : c.keys) {
-    pty.send(k);
-    pty.wait_idle();
-  }
-  EXPECT_TRUE(pty.wait_for(last_row_is(c.echo_area), 2000)) << format_screen(pty.screen());
-  quit(pty);
-}
-
-const echo_case echo_cases[] = {
-    {"welcome", {}, {}, "Welcome to Info version 5.1. Type h for help, m for menu item."},
-    {"welcome_vi",
-     {"--vi-keys"},
-     {},
-     "Welcome to Info version 5.1. Type H for help, ESC m for menu item."},
-    {"describe_key_prefix",
-     {},
-     {"\x1bx", "describe-key\r", "\x18", "o"},
-     "C-x o (next-window): Select the next window."},
-    {"describe_key_upper_case",
-     {},
-     {"\x1bxdescribe-key\r", "N"},
-     "N (do-lowercase-version): Run command bound to this key's lowercase variant."},
-    {"describe_key_unbound", {}, {"\x1bxdescribe-key\r", "\x18z"}, "C-x z is undefined."},
-    {"describe_key_delete",
-     {},
-     {"\x1bxdescribe-key\r", "\x7f"},
-     "DEL (scroll-backward): Scroll backward in this window."},
-    {"describe_key_cursor_key",
-     {},
-     {"\x1bxdescribe-key\r", "\x1bOA"},
-     "Up (prev-line): Move up to the previous line."},
-    {"describe_key_vi",
-     {"--vi-keys"},
-     {"\x1bxdescribe-key\r", "j"},
-     "j (next-line): Move down to the next line."},
-    {"describe_key_vi_upper_case", {"--vi-keys"}, {"\x1bxdescribe-key\r", "C"}, "C is undefined."},
-    {"where_is",
-     {},
-     {"\x1bxwhere-is\r", "list-visited-nodes\r"},
-     "list-visited-nodes can be invoked via C-x C-b."},
-    {"where_is_only_by_name",
-     {},
-     {"\x1bxwhere-is\r", "describe-key\r"},
-     "describe-key can only be invoked via M-x describe-key."},
-    {"where_is_vi",
-     {"--vi-keys"},
-     {"\x1bxwhere-is\r", "get-help-window\r"},
-     "get-help-window can be invoked via H."},
-    {"where_is_aborted", {}, {"\x1bxwhere-is\r", "\x07"}, "Quit"},
-    {"describe_command",
-     {},
-     {"\x1bxdescribe-command\r", "where-is\r"},
-     "where-is: Show what to type to execute a given command."},
-    {"execute_command_prompt", {}, {"\x1bx"}, "M-x"},
-    {"execute_command_prompt_after_argument", {}, {"\x15\x1bx"}, "4 M-x"},
-    {"execute_command_refuses_echo_area_commands",
-     {},
-     {"\x1bx", "echo-area-rubout\r"},
-     "Cannot execute an `echo-area' command here."},
-    {"set_variable_number",
-     {},
-     {"\x1bxset-variable\r", "scroll-step\r", "  12  \r", "\x1bxdescribe-variable\r",
-      "scroll-step\r"},
-     "scroll-step (12): The number lines to scroll when the cursor moves out of the window.",
-     120},
-    {"set_variable_choice",
-     {},
-     {"\x1bxset-variable\r", "scroll-behavior\r", "page\r", "\x1bxdescribe-variable\r",
-      "scroll-behaviour\r"},
-     "scroll-behaviour (Page Only): Controls what happens when scrolling is requested at the end "
-     "of a node.",
-     120},
-    {"set_variable_prompt",
-     {},
-     {"\x1bxset-variable\r", "min-search-length\r"},
-     "Set min-search-length to value (1):"},
-    {"set_variable_choice_prompt",
-     {},
-     {"\x1bxset-variable\r", "scroll-last-node\r"},
-     "Set scroll-last-node to value (Stop):"},
-    {"describe_variable_choice",
-     {},
-     {"\x1bxdescribe-variable\r", "errors-ring-bell\r"},
-     "errors-ring-bell (On): When \"On\", errors cause the bell to ring."},
-    {"get_info_help_node_missing", {}, {"H"}, "Info: No such file or directory"},
-};
-
-INSTANTIATE_TEST_SUITE_P(keys, help_echo, ::testing::ValuesIn(echo_cases),
-                         [](const ::testing::TestParamInfo<echo_case> &info) {
-                           return std::string(info.param.name);
-                         });
 
 TEST(help_window, replaces_the_node_of_a_short_window) {
   temp_folder home;
