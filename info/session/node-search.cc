@@ -5,10 +5,12 @@
 #include <libintl.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cctype>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -180,6 +182,126 @@ void keep_window_node_owned(window *win, const node *made) {
 
 } // namespace
 
+namespace {
+
+// Passing over the nodes of a document that cannot hold a match, without
+// making their node records: the walk asks, for each node it comes to, whether
+// it must be searched. A node is passed over when the lookup by its name would
+// find it in the document's own tag table, the search's prefilter finds nothing
+// in its text, and its name cannot match either. Forward, the text is scanned
+// once, a stretch at a time; backward, node by node.
+class node_skipper {
+public:
+  node_skipper(std::string_view string, int direction, int case_sensitive, file_buffer *fb)
+      : filter_(string, use_regex, case_sensitive ? 0 : search_fold_case), direction_(direction),
+        fb_(fb) {}
+
+  // Whether the node of the tag named `name` may hold a match (search_found),
+  // does not (search_not_found), or the pattern does not compile.
+  search_result may_match(const std::string &name) {
+    if (!usable()) return search_found;
+    tag_entry *tag = info_tag_of_name(fb_, name);
+    node_location where;
+    if (!tag || info_locate_tag(fb_, tag, &where) != locate_result::found) return search_found;
+    int64_t off;
+    search_result r = filter_.next(name.c_str(), 0, static_cast<int64_t>(name.size()), &off);
+    if (r != search_found || off != -1) return r;
+
+    const char *text = where.file->text;
+    const int64_t length = where.file->text_length;
+    const int64_t a = where.text - text, b = a + where.length;
+    // A node ends before a form feed or a unit separator; a length that does
+    // not (learnt from another text) is not trusted.
+    if (b < length && text[b] != '\f' && text[b] != '\037') return search_found;
+    if (text != scanned_ || a < scanned_from_ || a > clear_to_) {
+      // Forward, a stretch of about a megabyte ending before a unit
+      // separator (which no node holds); backward, the node itself.
+      int64_t end = b;
+      if (direction_ > 0) {
+        end = std::min(length, std::max(b, a + stretch));
+        auto q = static_cast<const char *>(
+            std::memchr(text + end, '\037', static_cast<size_t>(length - end)));
+        end = q ? q - text : length;
+      }
+      r = filter_.next(text, a, end, &off);
+      if (r != search_found) return r;
+      scanned_ = text;
+      scanned_from_ = a;
+      clear_to_ = off == -1 ? end : off;
+    }
+    return b <= clear_to_ ? search_not_found : search_found;
+  }
+
+private:
+  static constexpr int64_t stretch = 1 << 20;
+
+  // Lookups of the walk go to the tag table of the window's document when its
+  // buffer is the one the file's name finds (checked once, under the hold of
+  // the file checks), and when names are looked up as they are.
+  bool usable() {
+    if (!checked_) {
+      checked_ = true;
+      usable_ = !(fb_->flags & flag_man_page) && !is_dir_name(fb_->requested_name.c_str()) &&
+                info_find_file(fb_->requested_name.c_str()) == fb_;
+    }
+    return usable_;
+  }
+
+  search_prefilter filter_;
+  const int direction_;
+  file_buffer *const fb_;
+  bool checked_ = false, usable_ = false;
+  // No match begins in [scanned_from_, clear_to_) of the text scanned_.
+  const char *scanned_ = nullptr;
+  int64_t scanned_from_ = 0, clear_to_ = 0;
+};
+
+// Whether a lookup by this tag name looks up the name as it is: no file part,
+// and no blanks that the parse of a node name would change.
+bool name_taken_as_it_is(const std::string &name) {
+  if (name.empty() || name == "*" || name[0] == '(' || name.front() == ' ' || name.back() == ' ')
+    return false;
+  for (size_t i = 0; i < name.size(); i++)
+    if (name[i] == '\t' || name[i] == '\n' || name[i] == '\r' ||
+        (name[i] == ' ' && i + 1 < name.size() && name[i + 1] == ' '))
+      return false;
+  return true;
+}
+
+// The file checks held for a walk, unless they are held already.
+class walk_file_checks {
+public:
+  walk_file_checks() : mine_(!info_file_checks_held()) {
+    if (mine_) info_hold_file_checks(true);
+  }
+  ~walk_file_checks() {
+    if (mine_) info_hold_file_checks(false);
+  }
+  walk_file_checks(const walk_file_checks &) = delete;
+  walk_file_checks &operator=(const walk_file_checks &) = delete;
+
+private:
+  const bool mine_;
+};
+
+// Typeahead is looked at on the first node and then every few milliseconds.
+class typeahead_clock {
+public:
+  bool due() {
+    if (++count_ % 64 != 1) return false;
+    auto now = std::chrono::steady_clock::now();
+    if (count_ != 1 && now - last_ < std::chrono::milliseconds(3)) return false;
+    last_ = now;
+    return true;
+  }
+
+private:
+  unsigned long count_ = 0;
+  std::chrono::steady_clock::time_point last_;
+};
+
+} // namespace
+
 int info_search_internal(std::string_view string, window *win, int direction, int case_sensitive,
                          search_binding *match) {
   if (!win || !win->node) return -1;
@@ -211,12 +333,19 @@ int info_search_internal(std::string_view string, window *win, int direction, in
                                  : "";
   const char *wrap_message = nullptr;
 
+  // One version of each file for the whole walk; the next command looks at
+  // the disk again.
+  walk_file_checks checks;
+  node_skipper skipper(string, direction, case_sensitive, fb);
+  typeahead_clock typeahead;
   long current = initial;
   for (;;) {
     // A C-g typed meanwhile stops the search and stays pending, so that
     // abort-key runs next.
-    info_gather_typeahead();
-    if (info_input_pending_p() == 0x07) return -1;
+    if (typeahead.due()) {
+      info_gather_typeahead();
+      if (info_input_pending_p() == 0x07) return -1;
+    }
 
     // The tag table may have been built again by a lookup.
     const long n = static_cast<long>(fb->tags.size());
@@ -248,6 +377,11 @@ int info_search_internal(std::string_view string, window *win, int direction, in
     }
 
     std::shared_ptr<node> n_found;
+    if (!back_at_start && name_taken_as_it_is(tag_name)) {
+      search_result may = skipper.may_match(tag_name);
+      if (may == search_bad_pattern) return -1;
+      if (may == search_not_found) continue;
+    }
     if (!back_at_start) {
       const std::string requested = fb->requested_name;
       n_found = info_get_node(requested.c_str(), tag_name.c_str(), parse_node_verbatim);

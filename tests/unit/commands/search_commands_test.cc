@@ -36,6 +36,8 @@ const std::string doc_file = FIXTURES_DIR "/searchcmd/doc.info";
 const std::string split_file = FIXTURES_DIR "/searchcmd/split.info";
 const std::string notags_file = FIXTURES_DIR "/searchcmd/notags.info";
 const std::string notes_file = FIXTURES_DIR "/searchcmd/notes.info";
+const std::string traps_file = FIXTURES_DIR "/searchcmd/traps.info";
+const std::string broken_file = FIXTURES_DIR "/searchcmd/broken.info";
 
 std::vector<std::string> errors;
 bool record_error(const char *message) {
@@ -298,6 +300,73 @@ TEST_F(search_test, document_search_walks_the_tags_and_wraps) {
     EXPECT_EQ(h->nodes[1].get(), win->node);
     EXPECT_EQ(h->points[1], win->point);
     EXPECT_EQ(h->points[0], before_point);
+  }
+}
+
+// The walk passes over nodes that cannot hold a match without looking them up;
+// what it finds must be what a search of every node in tag-table order finds,
+// whatever the tag table's order, offsets and names.
+TEST_F(search_test, document_search_finds_what_every_node_would_give) {
+  struct case_ {
+    const char *name;
+    const char *locale;
+    const char *from_node;
+    const char *string;
+    int regexp;
+    int direction;
+    const char *node_found; // null: not found
+    const char *at;         // text at point afterwards
+  };
+  const case_ cases[] = {
+      {"tag order, not file order", "C", "Top", "twoword", 0, 1, "Two", "twoword"},
+      {"the first in tag order of two", "C", "Top", "sharedword", 0, 1, "Three", "sharedword too"},
+      {"the first in tag order, regexp", "C", "Top", "shared[a-z]+", 1, 1, "Three",
+       "sharedword too"},
+      {"backward, tag order", "C", "Last", "sharedword", 0, -1, "Two", "sharedword."},
+      {"backward, regexp", "C", "Last", "\\<twoword\\>", 1, -1, "Two", "twoword"},
+      {"offset a few bytes off", "C", "Top", "nothing special", 0, 1, "One", "nothing special"},
+      {"name only", "C", "Top", "zebra", 0, 1, "Zebra Crossing", "Zebra Crossing,"},
+      {"name only, regexp", "C", "Top", "^zebra cr", 1, 1, "Zebra Crossing", "Zebra Crossing,"},
+      {"a lookup by name finds the first of two", "C", "Top", "dupsecond", 0, 1, nullptr, nullptr},
+      {"the first of two", "C", "Top", "dupfirst", 0, 1, "Dup", "dupfirst"},
+      {"header text is not searched", "C", "Top", "Next: Two", 0, 1, nullptr, nullptr},
+      {"no match runs into the next node", "C", "Top", "tail\n\037", 0, 1, nullptr, nullptr},
+      {"no match runs into the next node, regexp", "C", "Top", "tail\\n.", 1, 1, nullptr, nullptr},
+      {"end of the node's text", "C", "Top", "xyz\\n\\'", 1, 1, "Three", "xyz"},
+      {"dotless i is no i in C", "C", "Top", "is here", 1, 1, nullptr, nullptr},
+      // (Another pattern: a compiled one is not compiled again for a new locale.)
+      {"dotless i folds to i in UTF-8", "C.UTF-8", "Top", "is her", 1, 1, "Three",
+       "\xc4\xb1s here"},
+  };
+  const std::string saved = setlocale(LC_ALL, nullptr);
+  for (const case_ &c : cases) {
+    SCOPED_TRACE(c.name);
+    if (!setlocale(LC_ALL, c.locale)) continue;
+    use_regex = c.regexp;
+    start_at(traps_file, c.from_node);
+    node *before = win->node;
+    int r = info_search_internal(c.string, win, c.direction, 0, nullptr);
+    if (!c.node_found) {
+      EXPECT_EQ(r, -1);
+      EXPECT_EQ(win->node, before);
+    } else {
+      ASSERT_EQ(r, 0);
+      EXPECT_EQ(win->node->name, c.node_found);
+      EXPECT_EQ(at_point().substr(0, std::strlen(c.at)), c.at);
+    }
+  }
+  setlocale(LC_ALL, saved.c_str());
+}
+
+// A tag that points at no node ends the walk with the lookup's error, even
+// when the node cannot hold the string.
+TEST_F(search_test, node_that_cannot_be_found_ends_the_walk) {
+  for (int regexp : {0, 1}) {
+    use_regex = regexp;
+    start_at(broken_file, "Top");
+    EXPECT_EQ(info_search_internal("farword", win, 1, 0, nullptr), -1);
+    EXPECT_EQ(win->node->name, "Top");
+    EXPECT_NE(last_error().find("Missing"), std::string::npos) << last_error();
   }
 }
 
