@@ -199,10 +199,12 @@ public:
   // Whether the node of the tag named `name` may hold a match (search_found),
   // does not (search_not_found), or the pattern does not compile.
   search_result may_match(const std::string &name) {
+    first_lookup_flags_ = 0;
     if (!usable()) return search_found;
     tag_entry *tag = info_tag_of_name(fb_, name);
     node_location where;
     if (!tag || info_locate_tag(fb_, tag, &where) != locate_result::found) return search_found;
+    first_lookup_flags_ = where.flags & flag_position_corrected;
     int64_t off;
     search_result r = filter_.next(name.c_str(), 0, static_cast<int64_t>(name.size()), &off);
     if (r != search_found || off != -1) return r;
@@ -232,6 +234,11 @@ public:
     return b <= clear_to_ ? search_not_found : search_found;
   }
 
+  // The flags that the node record of the last node asked about gets from
+  // the first lookup of its tag, which may_match made: a node found away from
+  // its tag's offset is marked so only then.
+  int first_lookup_flags() const { return first_lookup_flags_; }
+
 private:
   static constexpr int64_t stretch = 1 << 20;
 
@@ -251,6 +258,7 @@ private:
   const int direction_;
   file_buffer *const fb_;
   bool checked_ = false, usable_ = false;
+  int first_lookup_flags_ = 0;
   // No match begins in [scanned_from_, clear_to_) of the text scanned_.
   const char *scanned_ = nullptr;
   int64_t scanned_from_ = 0, clear_to_ = 0;
@@ -377,10 +385,12 @@ int info_search_internal(std::string_view string, window *win, int direction, in
     }
 
     std::shared_ptr<node> n_found;
+    int first_lookup_flags = 0;
     if (!back_at_start && name_taken_as_it_is(tag_name)) {
       search_result may = skipper.may_match(tag_name);
       if (may == search_bad_pattern) return -1;
       if (may == search_not_found) continue;
+      first_lookup_flags = skipper.first_lookup_flags();
     }
     if (!back_at_start) {
       const std::string requested = fb->requested_name;
@@ -395,6 +405,7 @@ int info_search_internal(std::string_view string, window *win, int direction, in
         }
         return -1;
       }
+      n_found->flags |= first_lookup_flags;
     }
     node *searched = back_at_start ? initial_node : n_found.get();
 

@@ -358,6 +358,19 @@ TEST_F(search_test, document_search_finds_what_every_node_would_give) {
   setlocale(LC_ALL, saved.c_str());
 }
 
+// The first lookup of a node away from its tag's offset marks it (the mode line
+// says the tags are out of date), also when the walk found it first.
+TEST_F(search_test, node_found_away_from_its_tag_is_marked) {
+  for (int regexp : {0, 1}) {
+    use_regex = regexp;
+    forget_info_file(traps_file.c_str());
+    start_at(traps_file, "Top");
+    ASSERT_EQ(info_search_internal("nothing special", win, 1, 0, nullptr), 0);
+    EXPECT_EQ(win->node->name, "One");
+    EXPECT_TRUE(win->node->flags & flag_position_corrected);
+  }
+}
+
 // A tag that points at no node ends the walk with the lookup's error, even
 // when the node cannot hold the string.
 TEST_F(search_test, node_that_cannot_be_found_ends_the_walk) {
