@@ -46,11 +46,8 @@ public:
     int best = INT_MAX;
     for (size_t i = 0; i < length; i++) {
       pairs_[i] = pair(i);
-      // Fewest bytes first, and then a byte less often met in text than a
-      // lower-case letter, a digit or a space.
-      auto common = [](unsigned char c) { return std::islower(c) || std::isdigit(c) || c == ' '; };
-      int score = (pairs_[i][0] != pairs_[i][1] ? 2 : 0) +
-                  (common(pairs_[i][0]) || common(pairs_[i][1]) ? 1 : 0);
+      int score = std::max(rarity(pairs_[i][0]), rarity(pairs_[i][1]));
+      if (pairs_[i][0] != pairs_[i][1]) score += 100;
       if (score < best) {
         best = score;
         anchor_ = i;
@@ -88,6 +85,19 @@ public:
 
 private:
   bool accepts(size_t i, unsigned char b) const { return b == pairs_[i][0] || b == pairs_[i][1]; }
+
+  // How often a byte is met in text, roughly: punctuation and high bytes
+  // least, then digits, letters by their frequency in English, and spaces.
+  static int rarity(unsigned char c) {
+    static constexpr std::string_view letters = "zqjxkvbpygfwmucldrhsnioate";
+    if (c == ' ') return 60;
+    if (std::isdigit(c)) return 20;
+    if (c < 128 && std::isalpha(c)) {
+      size_t k = letters.find(static_cast<char>(std::tolower(c)));
+      return 27 + static_cast<int>(k == std::string_view::npos ? 0 : k);
+    }
+    return 0;
+  }
 
   std::vector<std::array<unsigned char, 2>> pairs_;
   size_t anchor_ = 0;
@@ -262,10 +272,21 @@ search_result search_forward(std::string_view string, const search_binding *bind
 
 namespace {
 
-// Whether an extended regular expression (with "\n" and "\t" unescaped) has no
-// operator: it matches exactly its own bytes.
-bool is_literal_pattern(std::string_view unescaped) {
-  return unescaped.find_first_of(".[]()*+?{}|^$\\") == std::string_view::npos;
+// The bytes that every match of an extended regular expression (with "\n" and
+// "\t" unescaped) begins with: those before its first operator, less the last
+// character when a repetition follows it; nothing when it has alternatives.
+std::string literal_prefix(std::string_view unescaped) {
+  if (unescaped.find('|') != std::string_view::npos) return "";
+  size_t n = unescaped.find_first_of(".[]()*+?{}^$\\");
+  if (n == std::string_view::npos) return std::string(unescaped);
+  if (std::string_view("*+?{").find(unescaped[n]) != std::string_view::npos && n > 0) {
+    // The repeated character may be a multibyte one: its bytes, and any
+    // other non-ASCII bytes before them, go too.
+    n--;
+    while (n > 0 && static_cast<unsigned char>(unescaped[n - 1]) >= 0x80)
+      n--;
+  }
+  return std::string(unescaped.substr(0, n));
 }
 
 // For each ASCII character, whether a regular expression searched ignoring case
@@ -324,15 +345,17 @@ search_prefilter::search_prefilter(std::string_view pattern, bool regexp, int fl
   if (unescaped.find("\\`") != std::string::npos || unescaped.find("\\'") != std::string::npos)
     return;
   s_->kind = state::regexp;
-  if (!is_literal_pattern(unescaped) || unescaped.empty()) return;
+  // Every match begins with the bytes of the literal part of the pattern.
+  const std::string literal = literal_prefix(unescaped);
+  if (literal.empty()) return;
 
-  // A literal pattern: the bytes each of its characters may match, where
-  // that is one byte or either of two.  Case folding may match some
+  // The bytes each character of the literal part may match, where that is
+  // one byte or either of two.  Case folding may match some
   // characters with other ones, of other lengths; then the longest run of
   // characters that it does not is looked for, and a match may begin as many
   // bytes before the run as the characters before it can take.
   std::vector<std::optional<std::array<unsigned char, 2>>> pairs;
-  for (char ch : unescaped) {
+  for (char ch : literal) {
     auto c = static_cast<unsigned char>(ch);
     std::optional<std::array<unsigned char, 2>> pair = std::array<unsigned char, 2>{c, c};
     if (fold && MB_CUR_MAX == 1) {

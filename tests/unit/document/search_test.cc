@@ -476,34 +476,22 @@ TEST_F(RegexpSearch, ManyMatchesGrowTheList) {
 // or after the offset it gives for the range, and it finds something whenever
 // a part holds a match.
 TEST_F(RegexpSearch, PrefilterPassesOverNoMatch) {
-  const std::vector<std::string> pieces = {"topic",
-                                           "Topic",
-                                           "TOPIC:",
-                                           " ",
-                                           "\n",
-                                           "\f",
-                                           "\037\n",
-                                           "i",
-                                           "I",
-                                           "s",
-                                           "k",
-                                           "\xc4\xb1",
-                                           "\xc5\xbf",
-                                           "\xe2\x84\xaa",
-                                           "\xe9",
-                                           "\xc9",
-                                           "ab",
-                                           "aab",
-                                           std::string(1, '\0'),
-                                           "word."};
+  // clang-format off
+  const std::vector<std::string> pieces = {
+      "topic", "Topic", "TOPIC:", " ", "\n", "\f", "\037\n", "i", "I", "s", "k",
+      "\xc4\xb1", "\xc5\xbf", "\xe2\x84\xaa", "\xe9", "\xc9", "\xc3\xa9", "ab", "aab", "a",
+      "to", std::string(1, '\0'), "word."};
   const std::vector<std::pair<std::string, bool>> patterns = {
-      {"S", true},     {"itopic", true},  {"topic:", true},  {"topic", true},  {"TOPIC", true},
-      {"p", true},     {"is", true},      {"k", true},       {"\xe9", true},   {"aab", true},
-      {"a+b", true},   {"^topic", true},  {"c$", true},      {"\\<ab", true},  {"ab\\>", true},
-      {"a*", true},    {"$", true},       {"o\\nt", true},   {"[st]o", true},  {"\\`t", true},
-      {"c\\'", true},  {"(ab|k)s", true}, {"topic:", false}, {"TOPIC", false}, {"aab", false},
+      {"S", true}, {"is", true}, {"itopic", true}, {"topic:", true}, {"topic", true},
+      {"TOPIC", true}, {"p", true}, {"k", true}, {"\xe9", true}, {"aab", true}, {"a+b", true},
+      {"^topic", true}, {"c$", true}, {"\\<ab", true}, {"ab\\>", true}, {"a*", true},
+      {"$", true}, {"o\\nt", true}, {"[st]o", true}, {"\\`t", true}, {"c\\'", true},
+      {"(ab|k)s", true}, {"topi.:", true}, {"aab*", true}, {"ab?", true}, {"to{2}", true},
+      {"a\xc3\xa9*s", true}, {"topic:", false}, {"TOPIC", false}, {"aab", false},
       {"\xe9", false}, {"s\n", false},
   };
+  // clang-format on
+
   unsigned seed = 4242;
   auto next = [&seed] {
     seed = seed * 1103515245 + 12345;
