@@ -292,19 +292,24 @@ private:
   const bool mine_;
 };
 
-// Typeahead is looked at on the first node and then every few milliseconds.
+// Typeahead is looked at on the first node and then every few milliseconds:
+// the clock is read after every node searched and every 64 passed over.
 class typeahead_clock {
 public:
   bool due() {
-    if (++count_ % 64 != 1) return false;
+    if (!first_ && !searched_ && ++passed_ % 64 != 0) return false;
+    searched_ = false;
     auto now = std::chrono::steady_clock::now();
-    if (count_ != 1 && now - last_ < std::chrono::milliseconds(3)) return false;
+    if (!first_ && now - last_ < std::chrono::milliseconds(3)) return false;
+    first_ = false;
     last_ = now;
     return true;
   }
+  void searched() { searched_ = true; }
 
 private:
-  unsigned long count_ = 0;
+  bool first_ = true, searched_ = false;
+  unsigned long passed_ = 0;
   std::chrono::steady_clock::time_point last_;
 };
 
@@ -412,6 +417,7 @@ int info_search_internal(std::string_view string, window *win, int direction, in
     int64_t node_start = direction < 0 ? searched->length : 0;
     result = search_one_node(string, searched, node_start, win, direction, case_sensitive, 1,
                              use_regex, backward_rule::begins_by_start, &offset, match);
+    typeahead.searched();
     if (result == search_found) {
       if (n_found) {
         remember_window_and_node(win, n_found);

@@ -9,6 +9,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cstdlib>
 #include <fstream>
@@ -356,6 +357,78 @@ TEST_F(search_test, document_search_finds_what_every_node_would_give) {
     }
   }
   setlocale(LC_ALL, saved.c_str());
+}
+
+// A document of several megabytes is scanned a stretch at a time: matches on
+// either side of where one stretch ends and the next begins are all found, in
+// tag-table order, forward and backward.
+TEST_F(search_test, long_document_is_searched_across_its_stretches) {
+  char folder[] = "/tmp/searchcmd-long-XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  const std::string file = std::string(folder) + "/long.info";
+  // Nodes of about 650 bytes; the word stands in a few of them: the first
+  // node after the first stretch a forward search scans, the node after it,
+  // the first node after the stretch that begins after those two, and the
+  // last but one.
+  const int count = 6000;
+  auto node_text = [](int k) {
+    std::string t = "\037\nFile: long.info,  Node: N" + std::to_string(k) + ",  Up: Top\n\n";
+    for (int line = 0; line < 10; line++)
+      t += "Filler text of node " + std::to_string(k) + ", line " + std::to_string(line) +
+           ", to make it long enough.\n";
+    return t;
+  };
+  std::vector<long> offsets;
+  long size = 20;
+  for (int k = 0; k < count; k++) {
+    offsets.push_back(size);
+    size += static_cast<long>(node_text(k).size());
+  }
+  auto after = [&](long offset) {
+    return static_cast<int>(std::upper_bound(offsets.begin(), offsets.end(), offset) -
+                            offsets.begin());
+  };
+  const int first = after(offsets[1] + (1L << 20));
+  const int third = after(offsets[first + 2] + (1L << 20));
+  const std::vector<int> holders = {first, first + 1, third, count - 2};
+  std::string text = "This is long.info.\n\n";
+  for (int k = 0; k < count; k++) {
+    // The word takes the place of the end of the last line: the offsets stay
+    // as they were counted.
+    std::string t = node_text(k);
+    if (std::find(holders.begin(), holders.end(), k) != holders.end()) {
+      const std::string line = "The rareword of node " + std::to_string(k) + ".\n";
+      t.replace(t.size() - line.size(), line.size(), line);
+    }
+    text += t;
+  }
+  text += "\037\nTag Table:\n";
+  for (int k = 0; k < count; k++)
+    text += "Node: N" + std::to_string(k) + "\177" + std::to_string(offsets[k]) + "\n";
+  text += "\037\nEnd Tag Table\n";
+  ASSERT_GT(text.size(), 3u << 20);
+  std::ofstream(file, std::ios::binary) << text;
+
+  for (int regexp : {0, 1}) {
+    SCOPED_TRACE(regexp ? "regexp" : "literal");
+    use_regex = regexp;
+    const char *word = regexp ? "rare[w]ord of node" : "rareword of node";
+    start_at(file, "N0");
+    for (int holder : holders) {
+      ASSERT_EQ(info_search_internal(word, win, 1, 0, nullptr), 0);
+      EXPECT_EQ(win->node->name, "N" + std::to_string(holder));
+    }
+    ASSERT_EQ(info_search_internal(word, win, 1, 0, nullptr), 0);
+    EXPECT_EQ(win->node->name, "N" + std::to_string(holders[0])) << "wrapped";
+    start_at(file, "N5999");
+    for (auto it = holders.rbegin(); it != holders.rend(); ++it) {
+      ASSERT_EQ(info_search_internal(word, win, -1, 0, nullptr), 0);
+      EXPECT_EQ(win->node->name, "N" + std::to_string(*it));
+    }
+  }
+  forget_info_file(file.c_str());
+  std::string command = "rm -rf '" + std::string(folder) + "'";
+  EXPECT_EQ(std::system(command.c_str()), 0);
 }
 
 // The first lookup of a node away from its tag's offset marks it (the mode line
