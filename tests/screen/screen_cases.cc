@@ -11,7 +11,8 @@
 //   size ROWS COLS      the terminal (default 24 80)
 //   modes shell         line editing, echo and the signal keys on, as a shell
 //                       leaves them (default: as the pseudo-terminal starts)
-//   env NAME=VALUE      one more environment variable
+//   env NAME=VALUE      one more environment variable, or another value for
+//                       one the reader has
 //   file PATH           copies tests/fixtures/PATH into the temporary folder
 //                       (the reader's HOME and working directory)
 //   args WORD...        the reader's arguments (a case's come after the file's)
@@ -284,10 +285,8 @@ public:
       std::string name = f.substr(f.rfind('/') + 1);
       std::ofstream(home_.path() + "/" + name, std::ios::binary) << from.rdbuf();
     }
-    pty_options options =
-        screen_test::reader_pty_options(home_, c_.start.rows, c_.start.cols, c_.start.shell_modes);
-    for (const auto &e : c_.start.environment)
-      options.environment.push_back(e);
+    pty_options options = screen_test::reader_pty_options(
+        home_, c_.start.rows, c_.start.cols, c_.start.shell_modes, c_.start.environment);
     std::vector<std::string> argv = {NODEVIEW_BIN};
     argv.insert(argv.end(), c_.start.args.begin(), c_.start.args.end());
     if (!pty_.start(argv, options)) return failed(0, "the reader did not start");
