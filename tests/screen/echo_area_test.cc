@@ -11,16 +11,18 @@
 #include <string>
 #include <vector>
 
-#include <termios.h>
 #include <unistd.h>
 
 namespace {
 
 using screen_test::format_screen;
+using screen_test::has_row_starting;
+using screen_test::last_row_is;
 using screen_test::pty_options;
 using screen_test::pty_session;
 using screen_test::screen_matches;
 using screen_test::screen_state;
+using screen_test::start_reader;
 
 const std::string fixture = std::string(FIXTURES_DIR) + "/echo/echo.info";
 
@@ -28,10 +30,6 @@ using screen_test::temp_folder;
 
 pty_options reader_options(const temp_folder &home, int rows, int cols = 60) {
   return screen_test::reader_pty_options(home, rows, cols, true);
-}
-
-auto last_row_is(const std::string &text) {
-  return [text](const screen_state &s) { return !s.lines.empty() && s.lines.back() == text; };
 }
 
 auto last_row_starts(const std::string &text) {
@@ -46,21 +44,12 @@ bool has_row(const screen_state &s, const std::string &text) {
   return false;
 }
 
-bool has_row_starting(const screen_state &s, const std::string &text) {
-  for (const auto &line : s.lines)
-    if (line.compare(0, text.size(), text) == 0) return true;
-  return false;
-}
-
 // The reader on the echo fixture, with the steps of a question.
 class echo_session : public ::testing::Test {
 protected:
   void start(int rows) {
-    ASSERT_TRUE(pty.start({NODEVIEW_BIN, "-f", fixture}, reader_options(home, rows)));
-    ASSERT_TRUE(pty.wait_for([](const screen_state &s) {
-      return has_row_starting(s, "-----Info: (echo.info)Top");
-    })) << format_screen(pty.screen());
-    pty.wait_idle();
+    ASSERT_TRUE(start_reader(pty, {NODEVIEW_BIN, "-f", fixture}, reader_options(home, rows),
+                             "-----Info: (echo.info)Top"));
   }
   // Sends keys and waits until the screen is quiet again.
   void keys(const std::string &k) {

@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -17,49 +16,29 @@ namespace {
 
 using namespace std::string_literals;
 using screen_test::format_screen;
+using screen_test::last_row_is;
 using screen_test::pty_options;
 using screen_test::pty_session;
 using screen_test::screen_matches;
 using screen_test::screen_state;
+using screen_test::start_reader;
 
 const std::string fixture = std::string(FIXTURES_DIR) + "/session/session.info";
 
 using screen_test::temp_folder;
 
 pty_options reader_options(const temp_folder &home, int rows = 24, int cols = 80,
-                           std::vector<std::string> extra_env = {}) {
-  pty_options options = screen_test::reader_pty_options(home, rows, cols);
-  options.environment.insert(options.environment.end(), extra_env.begin(), extra_env.end());
-  return options;
+                           const std::vector<std::string> &extra_env = {}) {
+  return screen_test::reader_pty_options(home, rows, cols, false, extra_env);
 }
 
-std::vector<std::string> reader_args(std::vector<std::string> extra = {}) {
-  std::vector<std::string> args = {NODEVIEW_BIN, "-f", fixture};
-  args.insert(args.end(), extra.begin(), extra.end());
-  return args;
-}
-
-auto mode_line_shown = [](const screen_state &s) {
-  for (const auto &line : s.lines)
-    if (line.find("-----Info: ") == 0) return true;
-  return false;
-};
-
-auto last_row_is(const std::string &text) {
-  return [text](const screen_state &s) { return !s.lines.empty() && s.lines.back() == text; };
-}
+// The reader's command line, on the fixture.
+const std::vector<std::string> reader = {NODEVIEW_BIN, "-f", fixture};
 
 auto row_is(int row, const std::string &text) {
   return [row, text](const screen_state &s) {
     return static_cast<int>(s.lines.size()) > row && s.lines[static_cast<size_t>(row)] == text;
   };
-}
-
-// Starts the reader and waits for its first screen.
-void start(pty_session &pty, const std::vector<std::string> &args, const pty_options &options) {
-  ASSERT_TRUE(pty.start(args, options));
-  ASSERT_TRUE(pty.wait_for(mode_line_shown)) << format_screen(pty.screen());
-  pty.wait_idle();
 }
 
 void quit(pty_session &pty) {
@@ -85,7 +64,7 @@ int mode_lines(const screen_state &s) {
 TEST(help_window, replaces_the_node_of_a_short_window) {
   temp_folder home;
   pty_session pty;
-  start(pty, reader_args(), reader_options(home, 24, 80));
+  ASSERT_TRUE(start_reader(pty, reader, reader_options(home, 24, 80)));
   pty.send("h");
   ASSERT_TRUE(pty.wait_for(row_is(2, "l           Close this help window.")))
       << format_screen(pty.screen());
@@ -105,7 +84,7 @@ TEST(help_window, replaces_the_node_of_a_short_window) {
 TEST(help_window, is_split_off_a_tall_window) {
   temp_folder home;
   pty_session pty;
-  start(pty, reader_args(), reader_options(home, 26, 80));
+  ASSERT_TRUE(start_reader(pty, reader, reader_options(home, 26, 80)));
   pty.send("h");
   ASSERT_TRUE(pty.wait_for([](const screen_state &s) { return mode_lines(s) == 2; }))
       << format_screen(pty.screen());
@@ -134,7 +113,8 @@ TEST(help_window, the_manual_help_node_fits_the_window) {
                      "File: Info,  Node: Help-Small-Screen,  Up: Top\n\nThe small help node.\n");
   {
     pty_session pty;
-    start(pty, reader_args(), reader_options(home, 24, 80, {"INFOPATH=" + home.path()}));
+    ASSERT_TRUE(
+        start_reader(pty, reader, reader_options(home, 24, 80, {"INFOPATH=" + home.path()})));
     pty.send("H");
     EXPECT_TRUE(pty.wait_for(row_is(2, "The small help node."))) << format_screen(pty.screen());
     EXPECT_EQ(mode_lines(pty.screen()), 1);
@@ -142,7 +122,8 @@ TEST(help_window, the_manual_help_node_fits_the_window) {
   }
   {
     pty_session pty;
-    start(pty, reader_args(), reader_options(home, 50, 80, {"INFOPATH=" + home.path()}));
+    ASSERT_TRUE(
+        start_reader(pty, reader, reader_options(home, 50, 80, {"INFOPATH=" + home.path()})));
     pty.send("H");
     ASSERT_TRUE(pty.wait_for([](const screen_state &s) { return mode_lines(s) == 2; }))
         << format_screen(pty.screen());
@@ -161,7 +142,7 @@ TEST(help_window, the_manual_help_node_fits_the_window) {
 TEST(execute_command, completes_the_name_and_passes_the_count) {
   temp_folder home;
   pty_session pty;
-  start(pty, reader_args(), reader_options(home, 24, 80));
+  ASSERT_TRUE(start_reader(pty, reader, reader_options(home, 24, 80)));
   pty.send("\x15"
            "3\x1bx");
   ASSERT_TRUE(pty.wait_for(last_row_is("3 M-x")));
@@ -180,7 +161,7 @@ TEST(execute_command, completes_the_name_and_passes_the_count) {
 TEST(set_screen_height, lays_the_windows_out_for_the_new_height) {
   temp_folder home;
   pty_session pty;
-  start(pty, reader_args(), reader_options(home, 24, 80));
+  ASSERT_TRUE(start_reader(pty, reader, reader_options(home, 24, 80)));
   pty.send("\x1bxset-screen-height\r");
   ASSERT_TRUE(pty.wait_for(last_row_is("Set screen height to (24):")));
   pty.send("12\r");
@@ -224,7 +205,7 @@ TEST(user_key_file, rebinds_keys_and_sets_variables) {
   home.write(".info", keyfile_header() + keyfile_section('i', "\0j\0"s + action_next_line) +
                           keyfile_section('v', "scroll-step\0"s + "4\0"s) + keyfile_trailer);
   pty_session pty;
-  start(pty, reader_args(), reader_options(home, 24, 120));
+  ASSERT_TRUE(start_reader(pty, reader, reader_options(home, 24, 120)));
   EXPECT_EQ(pty.output().find("keyforge"), std::string::npos);
   pty.send("jj");
   pty.wait_idle();
@@ -244,7 +225,8 @@ TEST(user_key_file, named_by_keyforge) {
   home.write("keys", keyfile_header() + keyfile_section('i', "\0j\0"s + action_next_line) +
                          keyfile_trailer);
   pty_session pty;
-  start(pty, reader_args(), reader_options(home, 24, 80, {"KEYFORGE=" + home.path() + "/keys"}));
+  ASSERT_TRUE(start_reader(pty, reader,
+                           reader_options(home, 24, 80, {"KEYFORGE=" + home.path() + "/keys"})));
   pty.send("j");
   pty.wait_idle();
   EXPECT_EQ(pty.screen().cursor_row, 1) << format_screen(pty.screen());
@@ -265,7 +247,7 @@ TEST_P(user_key_file_checks, report) {
   temp_folder home;
   if (!c.bytes.empty()) home.write(".info", c.bytes);
   pty_session pty;
-  start(pty, reader_args(), reader_options(home, 24, 80));
+  ASSERT_TRUE(start_reader(pty, reader, reader_options(home, 24, 80)));
   std::string path = home.path() + "/.info";
   if (c.message) {
     char expected[512];

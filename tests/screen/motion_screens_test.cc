@@ -39,9 +39,9 @@ TEST(motion_in_pty, scrolling_moves_rows_on_the_terminal_when_enough_stay) {
   };
   temp_folder home;
   pty_session pty;
-  ASSERT_TRUE(pty.start({NODEVIEW_BIN, "-f", fixtures + "walk.info", "-n", "Alpha"},
-                        screen_test::reader_pty_options(home, 12, 80, true)));
-  ASSERT_TRUE(pty.wait_idle()) << format_screen(pty.screen());
+  ASSERT_TRUE(screen_test::start_reader(pty,
+                                        {NODEVIEW_BIN, "-f", fixtures + "walk.info", "-n", "Alpha"},
+                                        screen_test::reader_pty_options(home, 12, 80, true)));
   for (const auto &st : steps) {
     size_t before = pty.output().size();
     pty.send_each({st.keys});
@@ -58,9 +58,9 @@ TEST(motion_in_pty, scrolling_moves_rows_on_the_terminal_when_enough_stay) {
 TEST(motion_in_pty, a_full_redraw_shows_the_same_screen) {
   temp_folder home;
   pty_session pty;
-  ASSERT_TRUE(pty.start({NODEVIEW_BIN, "-f", fixtures + "text.info", "-n", "Top"},
-                        screen_test::reader_pty_options(home, 12, 80, true)));
-  ASSERT_TRUE(pty.wait_idle()) << format_screen(pty.screen());
+  ASSERT_TRUE(screen_test::start_reader(pty,
+                                        {NODEVIEW_BIN, "-f", fixtures + "text.info", "-n", "Top"},
+                                        screen_test::reader_pty_options(home, 12, 80, true)));
   pty.send_each({C_n, C_n, C_n, ESC + "3" + C_f});
   screen_state s = pty.screen();
   ASSERT_EQ(s.cursor_row, 3) << format_screen(s);

@@ -7,21 +7,21 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include <sys/stat.h>
-#include <termios.h>
 #include <unistd.h>
 
 namespace {
 
 using screen_test::format_screen;
+using screen_test::last_row_is;
 using screen_test::pty_options;
 using screen_test::pty_session;
+using screen_test::read_file;
 using screen_test::screen_state;
+using screen_test::start_reader;
 using screen_test::temp_folder;
 
 const char document[] = "\037\nFile: doc.info,  Node: Top,  Up: (dir)\n\n"
@@ -29,19 +29,11 @@ const char document[] = "\037\nFile: doc.info,  Node: Top,  Up: (dir)\n\n"
                         "See *note (*manpages*)foo(--pager=x)::.\n"
                         "And *note (*manpages*)-Hfoo::.\n";
 
+// As a shell leaves the terminal, of 10 rows and 60 columns, the formatter
+// the one of write_formatter.
 pty_options reader_options(const temp_folder &home, std::vector<std::string> extra_env = {}) {
-  pty_options options;
-  options.rows = 10;
-  options.cols = 60;
-  options.environment = {"TERM=xterm", "LC_ALL=C", "HOME=" + home.path(),
-                         "INFO_MAN_COMMAND=" + home.path() + "/formatter"};
-  options.environment.insert(options.environment.end(), extra_env.begin(), extra_env.end());
-  options.working_directory = home.path();
-  options.setup_modes = [](struct termios &modes) {
-    modes.c_lflag |= ICANON | ECHO | ISIG;
-    modes.c_cc[VINTR] = 3;
-  };
-  return options;
+  extra_env.push_back("INFO_MAN_COMMAND=" + home.path() + "/formatter");
+  return screen_test::reader_pty_options(home, 10, 60, true, extra_env);
 }
 
 // A formatter that logs its arguments, one run a line, and prints a page whose
@@ -55,21 +47,10 @@ void write_formatter(const temp_folder &home) {
 }
 
 std::string formatter_log(const temp_folder &home) {
-  std::ifstream in(home.path() + "/formatter.log");
-  std::stringstream all;
-  all << in.rdbuf();
-  return all.str();
+  return read_file(home.path() + "/formatter.log");
 }
 
-auto top_node_shown = [](const screen_state &s) {
-  for (const auto &line : s.lines)
-    if (line.find("-----Info: (doc.info)Top,") == 0) return true;
-  return false;
-};
-
-auto last_row_is(const std::string &text) {
-  return [text](const screen_state &s) { return !s.lines.empty() && s.lines.back() == text; };
-}
+const std::string top_node_mode_line = "-----Info: (doc.info)Top,";
 
 // A FIFO where the key file is looked for counts as no key file: the first
 // screen comes at once with no message about it, and the built-in keys work.
@@ -91,9 +72,8 @@ TEST_P(fifo_key_file, is_taken_as_missing) {
   std::vector<std::string> env;
   if (c.keyforge_names) env.push_back("KEYFORGE=" + fifo);
   pty_session pty;
-  ASSERT_TRUE(pty.start({NODEVIEW_BIN, "-f", "./doc.info"}, reader_options(home, env)));
-  ASSERT_TRUE(pty.wait_for(top_node_shown)) << format_screen(pty.screen());
-  pty.wait_quiet();
+  ASSERT_TRUE(start_reader(pty, {NODEVIEW_BIN, "-f", "./doc.info"}, reader_options(home, env),
+                           top_node_mode_line));
   EXPECT_EQ(pty.screen().lines.back().rfind("Welcome to Info", 0), 0u)
       << format_screen(pty.screen());
   EXPECT_EQ(pty.output().find(fifo), std::string::npos) << "a message named the key file";
@@ -123,13 +103,9 @@ TEST_P(hostile_page_name, never_reaches_the_formatter) {
   write_formatter(home);
   home.write("doc.info", document);
   pty_session pty;
-  ASSERT_TRUE(pty.start({NODEVIEW_BIN, "-f", "./doc.info"}, reader_options(home)));
-  ASSERT_TRUE(pty.wait_for(top_node_shown)) << format_screen(pty.screen());
-  pty.wait_quiet();
-  for (const std::string &k : c.keys) {
-    pty.send(k);
-    pty.wait_quiet(300);
-  }
+  ASSERT_TRUE(start_reader(pty, {NODEVIEW_BIN, "-f", "./doc.info"}, reader_options(home),
+                           top_node_mode_line));
+  ASSERT_TRUE(pty.send_each(c.keys)) << format_screen(pty.screen());
   EXPECT_TRUE(pty.wait_for(last_row_is(c.message))) << format_screen(pty.screen());
   pty.send("q");
   EXPECT_EQ(pty.wait_exit(), 0);

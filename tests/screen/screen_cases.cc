@@ -11,7 +11,8 @@
 //   size ROWS COLS      the terminal (default 24 80)
 //   modes shell         line editing, echo and the signal keys on, as a shell
 //                       leaves them (default: as the pseudo-terminal starts)
-//   env NAME=VALUE      one more environment variable
+//   env NAME=VALUE      one more environment variable, or another value for
+//                       one the reader has
 //   file PATH           copies tests/fixtures/PATH into the temporary folder
 //                       (the reader's HOME and working directory)
 //   args WORD...        the reader's arguments (a case's come after the file's)
@@ -27,11 +28,17 @@
 //   keys KEY...         each KEY sent in turn, and the reader waited for until
 //                       it has read it and waits for the next one
 //   resize ROWS COLS    the terminal's new size, and the reader waited for
+//   wait-for TEXT       the reader waited for until some row shows TEXT (what
+//                       it draws after a pause of its own)
 //   screen              the whole screen, one line a row in the form of
 //                       screen_test::format_screen ("#" inverse row, "~" partly
 //                       inverse, ">" the cursor's row, then "|" and the text),
 //                       and a last line "cursor ROW,COL"
 //   output-has WORD     the reader wrote these bytes at some time
+//   output-since-resize WORD...
+//                       since the last resize the reader wrote each word, and
+//                       first wrote each after the one before (the screen
+//                       cleared before a prompt is drawn again, say)
 //
 // The reader waits for its first key before the steps.  In words,
 // "@FIXTURES@" stands for tests/fixtures, and a backslash starts an escape:
@@ -78,8 +85,8 @@ struct setup {
 };
 
 struct step {
-  enum kind { keys, resize, screen, output_has } what;
-  std::vector<std::string> words; // keys; output_has: one
+  enum kind { keys, resize, wait_for, screen, output_has, output_since_resize } what;
+  std::vector<std::string> words; // keys, output_since_resize; wait_for, output_has: one
   int rows = 0, cols = 0;         // resize
   std::string text;               // screen
   int line = 0;                   // in the file, for messages
@@ -203,6 +210,10 @@ std::vector<screen_case> read_cases(const std::string &path) {
       if (std::sscanf(rest.c_str(), "%d %d", &st.rows, &st.cols) != 2)
         throw fail(i, "resize ROWS COLS");
       cases.back().steps.push_back(st);
+    } else if (word == "wait-for") {
+      cases.back().steps.push_back({step::wait_for, {decode(rest, n)}, 0, 0, "", n});
+    } else if (word == "output-since-resize") {
+      cases.back().steps.push_back({step::output_since_resize, words_of(rest, n), 0, 0, "", n});
     } else if (word == "output-has") {
       cases.back().steps.push_back({step::output_has, {decode(rest, n)}, 0, 0, "", n});
     } else if (word == "screen") {
@@ -274,24 +285,51 @@ public:
       std::string name = f.substr(f.rfind('/') + 1);
       std::ofstream(home_.path() + "/" + name, std::ios::binary) << from.rdbuf();
     }
-    pty_options options =
-        screen_test::reader_pty_options(home_, c_.start.rows, c_.start.cols, c_.start.shell_modes);
-    for (const auto &e : c_.start.environment)
-      options.environment.push_back(e);
+    pty_options options = screen_test::reader_pty_options(
+        home_, c_.start.rows, c_.start.cols, c_.start.shell_modes, c_.start.environment);
     std::vector<std::string> argv = {NODEVIEW_BIN};
     argv.insert(argv.end(), c_.start.args.begin(), c_.start.args.end());
     if (!pty_.start(argv, options)) return failed(0, "the reader did not start");
     if (!pty_.wait_idle(wait_ms)) return failed(0, "the reader never waited for a key");
     const step *last_screen = nullptr;
+    size_t resized_at = std::string::npos; // in the output
     for (const step &st : c_.steps) {
       switch (st.what) {
       case step::keys:
         if (!pty_.send_each(st.words, wait_ms)) return failed(st.line, "the reader stayed busy");
         break;
       case step::resize:
+        resized_at = pty_.output().size();
         pty_.resize(st.rows, st.cols);
         if (!pty_.wait_idle(wait_ms)) return failed(st.line, "the reader stayed busy");
         break;
+      case step::wait_for: {
+        auto shown = [&](const screen_state &s) {
+          return std::any_of(s.lines.begin(), s.lines.end(), [&](const std::string &row) {
+            return row.find(st.words[0]) != std::string::npos;
+          });
+        };
+        if (!pty_.wait_for(shown, wait_ms))
+          return failed(st.line, "the screen never showed \"" + st.words[0] + "\"");
+        break;
+      }
+      case step::output_since_resize: {
+        if (resized_at == std::string::npos) return failed(st.line, "no resize before");
+        // Each word's first appearance since the resize follows the one
+        // of the word before.
+        size_t before = 0;
+        for (size_t i = 0; i < st.words.size(); i++) {
+          size_t at = pty_.output().find(st.words[i], resized_at);
+          if (at == std::string::npos)
+            return failed(st.line,
+                          "since the resize the reader never wrote \"" + st.words[i] + "\"");
+          if (i > 0 && at <= before)
+            return failed(st.line, "since the resize the reader wrote \"" + st.words[i] +
+                                       "\" before \"" + st.words[i - 1] + "\"");
+          before = at;
+        }
+        break;
+      }
       case step::output_has:
         if (pty_.output().find(st.words[0]) == std::string::npos)
           return failed(st.line, "the reader never wrote \"" + st.words[0] + "\"");

@@ -414,15 +414,58 @@ void shell_modes(struct termios &modes) {
   modes.c_cc[VSUSP] = 26;
 }
 
-pty_options reader_pty_options(const temp_folder &home, int rows, int cols, bool from_shell) {
+pty_options reader_pty_options(const temp_folder &home, int rows, int cols, bool from_shell,
+                               const std::vector<std::string> &environment) {
   pty_options options;
   options.rows = rows;
   options.cols = cols;
   options.environment = {"TERM=xterm", "LC_ALL=C", "HOME=" + home.path(),
                          "INFO_MAN_COMMAND=/nonexistent/man"};
+  for (const std::string &entry : environment) {
+    std::string name = entry.substr(0, entry.find('=') + 1);
+    auto same = std::find_if(options.environment.begin(), options.environment.end(),
+                             [&](const std::string &e) { return e.rfind(name, 0) == 0; });
+    if (same != options.environment.end())
+      *same = entry;
+    else
+      options.environment.push_back(entry);
+  }
   options.working_directory = home.path();
   if (from_shell) options.setup_modes = shell_modes;
   return options;
+}
+
+::testing::AssertionResult start_reader(pty_session &pty, const std::vector<std::string> &argv,
+                                        const pty_options &options, const std::string &mode_line) {
+  if (!pty.start(argv, options))
+    return ::testing::AssertionFailure() << argv[0] << " did not start";
+  if (!pty.wait_for([&](const screen_state &s) { return has_row_starting(s, mode_line); }))
+    return ::testing::AssertionFailure() << "no mode line \"" << mode_line << "\" came:\n"
+                                         << format_screen(pty.screen());
+  if (!pty.wait_idle())
+    return ::testing::AssertionFailure() << "the reader never waited for a key:\n"
+                                         << format_screen(pty.screen());
+  return ::testing::AssertionSuccess();
+}
+
+bool has_row_starting(const screen_state &s, const std::string &text) {
+  return std::any_of(s.lines.begin(), s.lines.end(),
+                     [&](const std::string &row) { return row.rfind(text, 0) == 0; });
+}
+
+bool mode_line_shown(const screen_state &s) {
+  return has_row_starting(s, "-----Info: ");
+}
+
+std::function<bool(const screen_state &)> last_row_is(const std::string &text) {
+  return [text](const screen_state &s) { return !s.lines.empty() && s.lines.back() == text; };
+}
+
+std::string read_file(const std::string &path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
 }
 
 bool pty_session::check_exit() {

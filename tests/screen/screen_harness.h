@@ -189,9 +189,26 @@ void shell_modes(struct termios &modes);
 // The reader's usual start in a pseudo-terminal of the size: only TERM=xterm
 // and LC_ALL=C in the environment, HOME and the working directory the folder,
 // no man page formatter, and the modes as the pty starts or, with
-// from_shell, as a shell leaves them.
-pty_options reader_pty_options(const temp_folder &home, int rows, int cols,
-                               bool from_shell = false);
+// from_shell, as a shell leaves them.  Each NAME=VALUE of environment takes
+// the place of the usual entry of that name, or is one more.
+pty_options reader_pty_options(const temp_folder &home, int rows, int cols, bool from_shell = false,
+                               const std::vector<std::string> &environment = {});
+
+// Starts argv (the reader, or a shell that becomes it) and waits until its
+// first screen is drawn, a row beginning with mode_line among its rows, and
+// it waits for a key.  The failure says which and shows the screen.
+::testing::AssertionResult start_reader(pty_session &pty, const std::vector<std::string> &argv,
+                                        const pty_options &options,
+                                        const std::string &mode_line = "-----Info: ");
+
+// Some row begins with text.
+bool has_row_starting(const screen_state &s, const std::string &text);
+// Some row is a mode line.
+bool mode_line_shown(const screen_state &s);
+// The echo area (the last row) is exactly text.
+std::function<bool(const screen_state &)> last_row_is(const std::string &text);
+// The bytes of a file; empty when it cannot be read.
+std::string read_file(const std::string &path);
 
 // A fresh folder for HOME and the working directory of one run, removed with
 // everything in it afterwards.

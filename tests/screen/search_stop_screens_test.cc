@@ -52,6 +52,15 @@ void write_big_split_document(const std::string &folder, int middle_nodes) {
   std::ofstream(folder + "/big.info", std::ios::binary) << pre << indirect << tags;
 }
 
+// The reader as a shell starts it, in 12 rows, on Top of a big document of
+// 200000 middle nodes written into home.
+::testing::AssertionResult start_on_big_document(pty_session &pty, const temp_folder &home) {
+  write_big_split_document(home.path(), 200000);
+  return screen_test::start_reader(pty,
+                                   {NODEVIEW_BIN, "-f", home.path() + "/big.info", "-n", "Top"},
+                                   screen_test::reader_pty_options(home, 12, 80, true));
+}
+
 bool shows_subfile_notice(const screen_state &s) {
   return s.lines.size() == 12 && s.lines[11].find("Searching subfile big.info-2 ...") == 0;
 }
@@ -60,11 +69,8 @@ bool shows_subfile_notice(const screen_state &s) {
 // stays, and abort-key runs after the failure.
 TEST(search_screens_stop, cg_stops_a_search_through_many_nodes) {
   temp_folder home;
-  write_big_split_document(home.path(), 200000);
   pty_session pty;
-  ASSERT_TRUE(pty.start({NODEVIEW_BIN, "-f", home.path() + "/big.info", "-n", "Top"},
-                        screen_test::reader_pty_options(home, 12, 80, true)));
-  ASSERT_TRUE(pty.wait_idle()) << format_screen(pty.screen());
+  ASSERT_TRUE(start_on_big_document(pty, home));
   // Literal strings (R): sanitizer builds make each regular-expression call
   // measure the rest of the file, which would make the full search below slow.
   pty.send_each({"R", "s", "farneedle"});
@@ -92,11 +98,8 @@ TEST(search_screens_stop, cg_stops_a_search_through_many_nodes) {
 // takes the search back to its last matching state without ending it.
 TEST(search_screens_stop, cg_stops_an_incremental_search_step) {
   temp_folder home;
-  write_big_split_document(home.path(), 200000);
   pty_session pty;
-  ASSERT_TRUE(pty.start({NODEVIEW_BIN, "-f", home.path() + "/big.info", "-n", "Top"},
-                        screen_test::reader_pty_options(home, 12, 80, true)));
-  ASSERT_TRUE(pty.wait_idle()) << format_screen(pty.screen());
+  ASSERT_TRUE(start_on_big_document(pty, home));
   pty.send_each({"R", C_s});
   pty.send("a"); // first found in the last node
   ASSERT_TRUE(pty.wait_for(shows_subfile_notice, 20000)) << format_screen(pty.screen());

@@ -10,55 +10,29 @@
 #include <climits>
 #include <csignal>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include <termios.h>
 #include <unistd.h>
 
 namespace {
 
 using screen_test::format_screen;
+using screen_test::last_row_is;
+using screen_test::mode_line_shown;
 using screen_test::pty_options;
 using screen_test::pty_session;
+using screen_test::read_file;
 using screen_test::screen_matches;
 using screen_test::screen_state;
+using screen_test::start_reader;
 using screen_test::temp_folder;
 
 const std::string fixtures = std::string(FIXTURES_DIR) + "/stops";
 
-std::string read_file(const std::string &path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
+// As a shell leaves the terminal, of 8 rows and 72 columns.
 pty_options reader_options(const temp_folder &home) {
-  pty_options options;
-  options.rows = 8;
-  options.cols = 72;
-  options.environment = {"TERM=xterm", "LC_ALL=C", "HOME=" + home.path(),
-                         "INFO_MAN_COMMAND=/nonexistent/man"};
-  options.working_directory = home.path();
-  // As a shell leaves them: line editing, echo and signal keys on.
-  options.setup_modes = [](struct termios &modes) {
-    modes.c_lflag |= ICANON | ECHO | ISIG;
-    modes.c_cc[VINTR] = 3;
-  };
-  return options;
-}
-
-auto mode_line_shown = [](const screen_state &s) {
-  for (const auto &line : s.lines)
-    if (line.find("-----Info: ") == 0) return true;
-  return false;
-};
-
-auto last_row_is(const std::string &text) {
-  return [text](const screen_state &s) { return !s.lines.empty() && s.lines.back() == text; };
+  return screen_test::reader_pty_options(home, 8, 72, true);
 }
 
 // --- TAB and M-TAB ---------------------------------------------------------
@@ -136,9 +110,7 @@ TEST_P(walk_stops, at_the_first_failed_move) {
   temp_folder home;
   home.write(c.document, read_file(fixtures + "/" + c.document));
   pty_session pty;
-  ASSERT_TRUE(pty.start({NODEVIEW_BIN, "-d", ".", "-f", c.document}, reader_options(home)));
-  ASSERT_TRUE(pty.wait_for(mode_line_shown)) << format_screen(pty.screen());
-  ASSERT_TRUE(pty.wait_idle());
+  ASSERT_TRUE(start_reader(pty, {NODEVIEW_BIN, "-d", ".", "-f", c.document}, reader_options(home)));
   if (c.replacement) home.write(c.document, c.replacement);
 
   pty.send(c.keys);
@@ -215,10 +187,9 @@ TEST_P(ending_signal, gives_the_terminal_back) {
   home.write("lone.info", read_file(fixtures + "/lone.info"));
   std::string script = std::string(c.shell_setup) + " stty -g > before; exec \"$0\" \"$@\"";
   pty_session pty;
-  ASSERT_TRUE(pty.start({"/bin/sh", "-c", script, NODEVIEW_BIN, "-d", ".", "-f", "lone.info"},
-                        reader_options(home)));
-  ASSERT_TRUE(pty.wait_for(mode_line_shown)) << format_screen(pty.screen());
-  ASSERT_TRUE(pty.wait_idle());
+  ASSERT_TRUE(start_reader(pty,
+                           {"/bin/sh", "-c", script, NODEVIEW_BIN, "-d", ".", "-f", "lone.info"},
+                           reader_options(home)));
   std::string tty = terminal_of(pty.program_pid());
   ASSERT_FALSE(tty.empty());
   std::string before = read_file(home.path() + "/before");
@@ -266,9 +237,8 @@ TEST(size_signal, sigusr1_redraws_and_the_reader_goes_on) {
   temp_folder home;
   home.write("lone.info", read_file(fixtures + "/lone.info"));
   pty_session pty;
-  ASSERT_TRUE(pty.start({NODEVIEW_BIN, "-d", ".", "-f", "lone.info"}, reader_options(home)));
-  ASSERT_TRUE(pty.wait_for(mode_line_shown)) << format_screen(pty.screen());
-  ASSERT_TRUE(pty.wait_idle());
+  ASSERT_TRUE(
+      start_reader(pty, {NODEVIEW_BIN, "-d", ".", "-f", "lone.info"}, reader_options(home)));
   screen_state first = pty.screen();
   size_t sent_at = pty.output().size();
 
@@ -299,11 +269,10 @@ TEST(file_size_limit, print_node_past_it_keeps_the_reader) {
   options.environment.push_back("INFO_PRINT_COMMAND=>printed");
   pty_session pty;
   // One block of 512 bytes for the shell that sets the limit.
-  ASSERT_TRUE(pty.start({"/bin/sh", "-c", "ulimit -f 1; exec \"$0\" \"$@\"", NODEVIEW_BIN, "-d",
-                         ".", "-f", "big.info"},
-                        options));
-  ASSERT_TRUE(pty.wait_for(mode_line_shown)) << format_screen(pty.screen());
-  ASSERT_TRUE(pty.wait_idle());
+  ASSERT_TRUE(start_reader(pty,
+                           {"/bin/sh", "-c", "ulimit -f 1; exec \"$0\" \"$@\"", NODEVIEW_BIN, "-d",
+                            ".", "-f", "big.info"},
+                           options));
   pty.send("\x1bxprint-node\r");
   EXPECT_TRUE(pty.wait_for(last_row_is("Done."))) << format_screen(pty.screen());
   EXPECT_LT(read_file(home.path() + "/printed").size(), document.size());

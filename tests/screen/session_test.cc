@@ -11,7 +11,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -21,11 +20,15 @@
 namespace {
 
 using screen_test::format_screen;
+using screen_test::has_row_starting;
+using screen_test::last_row_is;
 using screen_test::pty_options;
 using screen_test::pty_session;
+using screen_test::read_file;
 using screen_test::same_modes;
 using screen_test::screen_matches;
 using screen_test::screen_state;
+using screen_test::start_reader;
 
 const std::string fixture = std::string(FIXTURES_DIR) + "/session/session.info";
 
@@ -34,10 +37,7 @@ using screen_test::temp_folder;
 // As a shell leaves the terminal, of the size and type.
 pty_options reader_options(const temp_folder &home, int rows = 10, int cols = 60,
                            const char *term = "xterm") {
-  pty_options options = screen_test::reader_pty_options(home, rows, cols, true);
-  for (std::string &e : options.environment)
-    if (e.rfind("TERM=", 0) == 0) e = std::string("TERM=") + term;
-  return options;
+  return screen_test::reader_pty_options(home, rows, cols, true, {std::string("TERM=") + term});
 }
 
 std::vector<std::string> reader_args(std::vector<std::string> extra) {
@@ -46,15 +46,7 @@ std::vector<std::string> reader_args(std::vector<std::string> extra) {
   return args;
 }
 
-auto last_row_is(const std::string &text) {
-  return [text](const screen_state &s) { return !s.lines.empty() && s.lines.back() == text; };
-}
-
-auto mode_line_shown = [](const screen_state &s) {
-  for (const auto &line : s.lines)
-    if (line.find("-----Info: (session.info)") == 0) return true;
-  return false;
-};
+const std::string mode_line = "-----Info: (session.info)";
 
 bool prepared(const struct termios &modes) {
   return (modes.c_lflag & (ICANON | ECHO)) == 0;
@@ -75,10 +67,8 @@ const char *const first_screen = R"(
 TEST(session_in_pty, q_gives_the_terminal_back_as_it_was) {
   temp_folder home;
   pty_session pty;
-  ASSERT_TRUE(pty.start(reader_args({}), reader_options(home)));
+  ASSERT_TRUE(start_reader(pty, reader_args({}), reader_options(home), mode_line));
   const struct termios &before = pty.modes_at_start();
-  ASSERT_TRUE(pty.wait_for(mode_line_shown)) << format_screen(pty.screen());
-  pty.wait_idle();
   struct termios during;
   ASSERT_TRUE(pty.modes(&during));
   EXPECT_TRUE(prepared(during));
@@ -94,9 +84,7 @@ TEST(session_in_pty, q_gives_the_terminal_back_as_it_was) {
 TEST(session_in_pty, the_prefix_is_echoed_when_the_user_hesitates) {
   temp_folder home;
   pty_session pty;
-  ASSERT_TRUE(pty.start(reader_args({}), reader_options(home)));
-  ASSERT_TRUE(pty.wait_for(mode_line_shown));
-  pty.wait_idle();
+  ASSERT_TRUE(start_reader(pty, reader_args({}), reader_options(home), mode_line));
   pty.send("\x18");
   EXPECT_TRUE(pty.wait_for(last_row_is("C-x-"), 4000)) << format_screen(pty.screen());
   pty.send("z");
@@ -105,22 +93,14 @@ TEST(session_in_pty, the_prefix_is_echoed_when_the_user_hesitates) {
   EXPECT_EQ(pty.wait_exit(), 0);
 }
 
-std::string file_contents(const std::string &path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
-
 TEST(session_in_pty, dribble_records_exactly_the_keys_and_restore_replays_them) {
   temp_folder home;
   std::string keys_file = home.path() + "/keys";
   const std::string typed = std::string("j\x18z\x1b") + "4j\x15\x07" + "q";
   {
     pty_session pty;
-    ASSERT_TRUE(pty.start(reader_args({"--dribble=" + keys_file}), reader_options(home)));
-    ASSERT_TRUE(pty.wait_for(mode_line_shown));
-    pty.wait_idle();
+    ASSERT_TRUE(start_reader(pty, reader_args({"--dribble=" + keys_file}), reader_options(home),
+                             mode_line));
     // Sent in pieces, so that some keys are read from the typeahead ring and
     // some one at a time.
     pty.send("j");
@@ -135,7 +115,7 @@ TEST(session_in_pty, dribble_records_exactly_the_keys_and_restore_replays_them) 
     pty.send("q");
     EXPECT_EQ(pty.wait_exit(), 0);
   }
-  EXPECT_EQ(file_contents(keys_file), typed);
+  EXPECT_EQ(read_file(keys_file), typed);
 
   // The recording ends in q: replayed, the session runs and ends by itself.
   pty_session replay;
@@ -153,10 +133,9 @@ TEST(session_in_pty, a_replay_ending_inside_a_key_sequence_goes_on_from_the_keyb
     out << "\x18";
   }
   pty_session pty;
-  ASSERT_TRUE(pty.start(reader_args({"--restore=" + keys_file}), reader_options(home)));
   // The display comes on at the end of the file, and the prefix waits.
-  ASSERT_TRUE(pty.wait_for(mode_line_shown)) << format_screen(pty.screen());
-  pty.wait_idle();
+  ASSERT_TRUE(
+      start_reader(pty, reader_args({"--restore=" + keys_file}), reader_options(home), mode_line));
   pty.send("z");
   EXPECT_TRUE(pty.wait_for(last_row_is("Unknown command (C-x z)."))) << format_screen(pty.screen());
   pty.send("q");
@@ -178,10 +157,8 @@ TEST(session_in_pty, a_restore_file_that_cannot_be_read_is_ignored) {
 TEST(session_in_pty, suspend_gives_the_terminal_back_and_continue_prepares_it_again) {
   temp_folder home;
   pty_session pty;
-  ASSERT_TRUE(pty.start(reader_args({}), reader_options(home)));
+  ASSERT_TRUE(start_reader(pty, reader_args({}), reader_options(home), mode_line));
   const struct termios &before = pty.modes_at_start();
-  ASSERT_TRUE(pty.wait_for(mode_line_shown));
-  pty.wait_idle();
 
   pty.send("\x1a"); // the suspend key
   ASSERT_TRUE(pty.wait_stopped());
@@ -191,7 +168,8 @@ TEST(session_in_pty, suspend_gives_the_terminal_back_and_continue_prepares_it_ag
   EXPECT_TRUE(same_modes(before, stopped));
 
   pty.send_signal(SIGCONT);
-  ASSERT_TRUE(pty.wait_for(mode_line_shown)) << format_screen(pty.screen());
+  ASSERT_TRUE(pty.wait_for([](const screen_state &s) { return has_row_starting(s, mode_line); }))
+      << format_screen(pty.screen());
   pty.wait_idle();
   EXPECT_TRUE(screen_matches(
       pty.screen(), std::string(first_screen) +
@@ -212,9 +190,7 @@ TEST(session_in_pty, suspend_gives_the_terminal_back_and_continue_prepares_it_ag
 TEST(session_in_pty, a_resize_redraws_at_the_new_size) {
   temp_folder home;
   pty_session pty;
-  ASSERT_TRUE(pty.start(reader_args({}), reader_options(home)));
-  ASSERT_TRUE(pty.wait_for(mode_line_shown));
-  pty.wait_idle();
+  ASSERT_TRUE(start_reader(pty, reader_args({}), reader_options(home), mode_line));
   pty.resize(7, 40);
   ASSERT_TRUE(pty.wait_for([](const screen_state &s) {
     return s.lines.size() == 7 && s.lines[5].rfind("-----Info: (session.info)Top", 0) == 0;
@@ -257,9 +233,8 @@ cursor 0,0
 TEST(session_in_pty, one_window_per_node) {
   temp_folder home;
   pty_session pty;
-  ASSERT_TRUE(pty.start(reader_args({"-n", "First", "-n", "Second"}), reader_options(home, 14)));
-  ASSERT_TRUE(pty.wait_for(mode_line_shown)) << format_screen(pty.screen());
-  pty.wait_idle();
+  ASSERT_TRUE(start_reader(pty, reader_args({"-n", "First", "-n", "Second"}),
+                           reader_options(home, 14), mode_line));
   EXPECT_TRUE(screen_matches(pty.screen(), R"(
   |File: session.info,  Node: First,  Next: Second,  Prev: Top\
   |,  Up: Top
