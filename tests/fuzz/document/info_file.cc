@@ -52,7 +52,7 @@ void check_references(const node &n, const reference_list &refs) {
   }
 }
 
-// Node specifications met in the nodes, looked up afterwards. Only those of
+// Node texts met in the nodes, looked up afterwards. Only those of
 // the document itself or of its files in the work folder: any other name would
 // be searched along the reader's path.
 struct pending_lookups {
@@ -118,7 +118,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   }
   std::unique_ptr<node> whole = info_get_node_of_file_buffer("*", fb);
   if (whole) walk_node(*whole, later);
-  // The references as the reader follows them: by specification from the document.
+  // The references as the reader follows them: by node text from the document.
   pending_lookups ignored;
   std::unique_ptr<node> top = info_get_node(main_path.c_str(), "Top");
   if (top) walk_node(*top, ignored);

@@ -1,4 +1,4 @@
-// Node specifications, header pointers, menus, cross references, whitespace
+// Node texts, header pointers, menus, cross references, whitespace
 // and the printed form of bytes.
 #include "info/document/info-utils.h"
 

@@ -276,7 +276,7 @@ TEST(NodeLookup, SplitDocumentThatDoesNotCoverItsTagsHasNone) {
   EXPECT_EQ(all->name, "*");
 }
 
-TEST(NodeLookup, NodeSpecifications) {
+TEST(NodeLookup, NodeTexts) {
   const std::string plain = fixture("plain.info");
   struct node_text_case {
     const char *file; // null: no file argument
