@@ -2,6 +2,7 @@
 // when it is not a terminal).
 #include "info/commands/dump.h"
 
+#include <fcntl.h>
 #include <libintl.h>
 #include <strings.h>
 
@@ -130,6 +131,15 @@ public:
     std::fflush(stream);
     stream_ = stream;
     fd_ = fileno(stream);
+#ifdef F_SETPIPE_SZ
+    // A pipe that holds a whole write lets the reader take it in a few
+    // large reads instead of waking for every few kilobytes.
+    struct stat status;
+    constexpr int large_pipe = static_cast<int>(most_bytes);
+    if (fstat(fd_, &status) == 0 && S_ISFIFO(status.st_mode) &&
+        fcntl(fd_, F_GETPIPE_SZ) < large_pipe)
+      (void)fcntl(fd_, F_SETPIPE_SZ, large_pipe);
+#endif
   }
   // Writes what is pending; texts go through their stream again.
   void end() {
