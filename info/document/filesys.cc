@@ -440,19 +440,23 @@ struct byte_marks {
   }
 };
 
-// Brings in the pages of TEXT's storage past its bytes with one request where
-// the system takes it: a fault for each page costs more than its bytes.
-void populate_storage(std::string &text) {
+// Brings in the pages of TEXT's storage past its bytes, up to UPTO bytes from
+// its start (its whole storage by default), with one request where the system
+// takes it: a fault for each page costs more than its bytes. Returns how far
+// the storage is now brought in.
+size_t populate_storage(std::string &text, size_t upto = std::string::npos) {
+  upto = std::min(upto, text.capacity());
 #ifdef MADV_POPULATE_WRITE
   constexpr size_t page = 4096;
-  if (text.capacity() - text.size() < 16 * page) return;
+  if (upto < text.size() || upto - text.size() < 16 * page) return upto;
   auto start = reinterpret_cast<uintptr_t>(text.data());
   uintptr_t first = (start + text.size() + page - 1) & ~(page - 1);
-  uintptr_t end = (start + text.capacity()) & ~(page - 1);
+  uintptr_t end = (start + upto) & ~(page - 1);
   if (end > first) madvise(reinterpret_cast<void *>(first), end - first, MADV_POPULATE_WRITE);
 #else
   (void)text;
 #endif
+  return upto;
 }
 
 // Texts are read a piece at a time through a buffer that stays in the cache and
@@ -615,10 +619,14 @@ std::optional<std::string> run_decompressor(const char *decompressor, int in_fd,
     // file states the size (and a byte more, to see the end), and grows by
     // doubling otherwise; the bytes are made ready a piece at a time, while the
     // decompressor works on the next.
+    // Storage reserved from a stated size is brought in a stretch ahead of the
+    // text, while the decompressor works, rather than all before it starts.
+    constexpr size_t populate_ahead = size_t{4} << 20;
     std::string text;
+    size_t populated = 0;
     if (size_hint) {
       text.reserve(size_hint);
-      populate_storage(text);
+      populated = populate_storage(text, populate_ahead);
     }
     // A small text needs no large buffer: a short read costs less than its pages.
     std::vector<char> piece(size_hint ? std::clamp(size_hint + 1, size_t{4096}, read_piece)
@@ -635,9 +643,11 @@ std::optional<std::string> run_decompressor(const char *decompressor, int in_fd,
       size_t at = text.size(), count = static_cast<size_t>(n);
       if (count > text.capacity() - at) {
         text.reserve(std::max(at + count, std::max<size_t>(text.capacity() * 2, read_piece)));
-        populate_storage(text);
+        populated = populate_storage(text);
       }
       text.append(piece.data(), count);
+      if (populated < text.capacity() && text.size() + populate_ahead / 2 > populated)
+        populated = populate_storage(text, text.size() + populate_ahead);
       marks.note(text, at, at + count);
       // A decompressor writes a few kilobytes at a time, and each write would
       // wake the reader for its bytes alone. Reading a large text, a short
