@@ -12,6 +12,7 @@
 #include "info/screen/display.h"
 #include "info/screen/layout.h"
 #include "info/screen/window.h"
+#include "lib/format.h"
 #include "lib/mbiter.h"
 
 std::unique_ptr<node> echo_area_node;
@@ -21,27 +22,6 @@ namespace {
 
 // Messages saved by message_in_echo_area, the last one on top.
 std::vector<std::unique_ptr<node>> old_echo_area_nodes;
-
-std::string vformat(const char *format, va_list ap) {
-  va_list copy;
-  va_copy(copy, ap);
-  int n = std::vsnprintf(nullptr, 0, format, copy);
-  va_end(copy);
-  if (n <= 0) return {};
-  std::string s(static_cast<size_t>(n) + 1, '\0');
-  std::vsnprintf(s.data(), s.size(), format, ap);
-  s.resize(static_cast<size_t>(n));
-  return s;
-}
-
-std::string format(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
-std::string format(const char *fmt, ...) {
-  va_list ap;
-  va_start(ap, fmt);
-  std::string s = vformat(fmt, ap);
-  va_end(ap);
-  return s;
-}
 
 // A message node: the bytes followed by one LF, no name, no file.
 std::unique_ptr<node> text_to_node(const char *bytes, size_t n) {
@@ -89,7 +69,7 @@ void window_make_modeline(window *win) {
   else if (rest <= win->height)
     location = "Bot";
   else
-    location = format("%2d%%", static_cast<int>(static_cast<float>(top) / count * 100));
+    location = format_string("%2d%%", static_cast<int>(static_cast<float>(top) / count * 100));
 
   std::string nodename = n && !n->name.empty() ? printed_form(n->name) : "*no node*";
   std::string filename =
@@ -102,15 +82,15 @@ void window_make_modeline(window *win) {
   int lines = static_cast<int>(count);
   std::string text;
   if (parent.empty() && filename.empty()) {
-    text = format(gettext("-%s---Info: %s, %d lines --%s--"), wrap, nodename.c_str(), lines,
-                  location.c_str());
+    text = format_string(gettext("-%s---Info: %s, %d lines --%s--"), wrap, nodename.c_str(), lines,
+                         location.c_str());
   } else {
-    text = format(gettext("-%s%s-Info: (%s)%s, %d lines --%s--"), wrap,
-                  (n && (n->flags & flag_compressed)) ? "zz" : "--",
-                  parent.empty() ? filename.c_str() : parent.c_str(), nodename.c_str(), lines,
-                  location.c_str());
+    text = format_string(gettext("-%s%s-Info: (%s)%s, %d lines --%s--"), wrap,
+                         (n && (n->flags & flag_compressed)) ? "zz" : "--",
+                         parent.empty() ? filename.c_str() : parent.c_str(), nodename.c_str(),
+                         lines, location.c_str());
   }
-  if (!parent.empty()) text += format(gettext(" Subfile: %s"), filename.c_str());
+  if (!parent.empty()) text += format_string(gettext(" Subfile: %s"), filename.c_str());
   if (n && (n->flags & flag_position_corrected)) text += gettext("--*** Tags out of Date ***");
 
   win->modeline = fit_to_width(text, win->width);
@@ -125,7 +105,7 @@ void vwindow_message_in_echo_area(const char *format, va_list ap) {
   free_echo_area();
   // Names and labels in a message show in their printed form, so that no
   // byte of a document reaches the terminal raw through the echo area.
-  std::string text = printed_form(vformat(format, ap));
+  std::string text = printed_form(vformat_string(format, ap));
   echo_area_node = text_to_node(text.data(), text.size());
   show_echo_area_node();
 }

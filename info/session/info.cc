@@ -84,37 +84,12 @@ void init_messages() {
   msg_cant_make_help = _("Not enough room for a help window, please delete a window.");
 }
 
-namespace {
-
-std::string format_message(const char *format, va_list arguments) {
-  // Most messages fit the first try; only longer ones are formatted twice.
-  char first[512];
-  va_list copy;
-  va_copy(copy, arguments);
-  int needed = std::vsnprintf(first, sizeof first, format, copy);
-  va_end(copy);
-  if (needed <= 0) return std::string();
-  if (static_cast<size_t>(needed) < sizeof first)
-    return std::string(first, static_cast<size_t>(needed));
-  std::string text(static_cast<size_t>(needed), '\0');
-  std::vsnprintf(text.data(), text.size() + 1, format, arguments);
-  return text;
-}
-
-} // namespace
-
-std::string format_string(const char *format, ...) {
-  va_list arguments;
-  va_start(arguments, format);
-  std::string text = format_message(format, arguments);
-  va_end(arguments);
-  return text;
-}
+namespace {} // namespace
 
 bool info_error_flush_held = false;
 
 void vinfo_error(const char *format, va_list arguments) {
-  std::string message = format_message(format, arguments);
+  std::string message = vformat_string(format, arguments);
   info_error_message(message.c_str());
 }
 

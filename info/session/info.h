@@ -5,6 +5,7 @@
 #include <cstdarg>
 #include <string>
 
+#include "lib/format.h"
 #include "lib/xalloc-die.h" // program_name, set to "info" at start-up
 
 struct node;
@@ -38,9 +39,6 @@ extern const char *msg_cant_make_help;
 
 // Fills the msg_* texts from the message catalogue of the current locale.
 void init_messages();
-
-// The printf-style FORMAT filled in, as a string.
-std::string format_string(const char *format, ...) __attribute__((format(printf, 1, 2)));
 
 // The printf-style error report. Before the windows exist (or while the session
 // hook declines, e.g. while keys are replayed with the display inhibited) it
