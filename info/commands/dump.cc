@@ -449,6 +449,12 @@ int close_output(FILE *stream, const char *output) {
                  std::strerror(dump_write_error));
     status = 1;
   }
+  // A mapped file that shrank while it was written out: past its new end the
+  // output holds NUL bytes, not the file.
+  if (std::optional<std::string> damaged = filesys_damaged_text_path()) {
+    info_error("%s", filesys_error_string(damaged->c_str(), EIO).value_or("").c_str());
+    status = 1;
+  }
   // Nothing written because no node could be found: that message was given.
   if (!dump_wrote_node && dump_lookup_failed) status = 1;
   if (status == 0) info_error("%s", _("Done."));

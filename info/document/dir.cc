@@ -135,7 +135,7 @@ void maybe_build_dir_node(const char *dirname) {
       if (stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || !new_dir_file_p(&st)) continue;
       std::optional<file_text> t = filesys_read_info_file(file.c_str(), st, nullptr);
       if (!t) continue;
-      add_menu_to_file_buffer(t->contents.data(), t->contents.size(), fb);
+      add_menu_to_file_buffer(t->data(), t->size(), fb);
       merged++;
     }
   }

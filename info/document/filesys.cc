@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -430,13 +431,39 @@ struct byte_marks {
   static constexpr size_t none = std::string::npos;
   size_t first_cr = none, first_nul = none;
 
-  void note(const std::string &text, size_t from, size_t to) {
+  void note(std::string_view text, size_t from, size_t to) {
+    const char *base = text.data();
+    // Most texts have neither: both are looked for in one pass over the
+    // bytes, which memory delivers no faster than one search would take.
+    if (first_cr == none && first_nul == none) from = skip_plain_blocks(base, from, to);
     if (first_cr == none)
-      if (auto *cr = static_cast<const char *>(std::memchr(text.data() + from, '\r', to - from)))
-        first_cr = static_cast<size_t>(cr - text.data());
+      if (auto *cr = static_cast<const char *>(std::memchr(base + from, '\r', to - from)))
+        first_cr = static_cast<size_t>(cr - base);
     if (first_nul == none)
-      if (auto *nul = static_cast<const char *>(std::memchr(text.data() + from, '\0', to - from)))
-        first_nul = static_cast<size_t>(nul - text.data());
+      if (auto *nul = static_cast<const char *>(std::memchr(base + from, '\0', to - from)))
+        first_nul = static_cast<size_t>(nul - base);
+  }
+
+private:
+  // The start of the first block of 64 bytes in [from, to) that holds a CR or
+  // a NUL, or of the bytes after the last whole block.
+  static size_t skip_plain_blocks(const char *base, size_t from, size_t to) {
+    using block = signed char __attribute__((vector_size(16)));
+    const block cr = {'\r', '\r', '\r', '\r', '\r', '\r', '\r', '\r',
+                      '\r', '\r', '\r', '\r', '\r', '\r', '\r', '\r'};
+    const block nul = {};
+    for (; to - from >= 64; from += 64) {
+      block hits = nul;
+      for (size_t part = 0; part < 64; part += 16) {
+        block bytes;
+        std::memcpy(&bytes, base + from + part, sizeof bytes);
+        hits |= (bytes == cr) | (bytes == nul);
+      }
+      uint64_t halves[2];
+      std::memcpy(halves, &hits, sizeof halves);
+      if (halves[0] | halves[1]) break;
+    }
+    return from;
   }
 };
 
@@ -788,6 +815,185 @@ std::optional<std::string> read_plain_file(const char *path, const struct stat &
 
 } // namespace
 
+namespace {
+
+// Texts mapped from their files, for the handler of bus errors: a file that
+// shrinks under its mapping makes the pages past its new end fault. A slot is
+// taken while its text lives; `path` is written before `begin` and read only
+// outside the handler.
+struct mapped_region {
+  std::atomic<char *> begin{nullptr};
+  std::atomic<size_t> length{0}; // the file's pages and the page of the final NUL
+  std::atomic<bool> damaged{false};
+  std::string path;
+};
+constexpr int most_mapped_texts = 64;
+mapped_region mapped_regions[most_mapped_texts];
+size_t mapping_page_size = 4096;
+struct sigaction previous_bus_action;
+bool bus_handler_installed = false;
+
+void on_bus_error(int signal_number, siginfo_t *info, void *) {
+  char *at = static_cast<char *>(info->si_addr);
+  if (info->si_code > 0)
+    for (mapped_region &region : mapped_regions) {
+      char *begin = region.begin.load();
+      size_t length = region.length.load();
+      if (!begin || at < begin || at >= begin + length) continue;
+      // From the faulting page on, the text becomes zero pages of its own:
+      // the access is made again and reads NUL bytes.
+      char *from = reinterpret_cast<char *>(reinterpret_cast<uintptr_t>(at) &
+                                            ~static_cast<uintptr_t>(mapping_page_size - 1));
+      if (mmap(from, static_cast<size_t>(begin + length - from), PROT_READ | PROT_WRITE,
+               MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0) == MAP_FAILED)
+        break;
+      region.damaged.store(true);
+      return;
+    }
+  // No mapped text: the signal has the effect it had before this handler.
+  sigaction(SIGBUS, &previous_bus_action, nullptr);
+  if (info->si_code <= 0) raise(signal_number);
+}
+
+bool install_bus_handler() {
+  if (bus_handler_installed) return true;
+  long page = sysconf(_SC_PAGESIZE);
+  if (page <= 0 || (page & (page - 1)) != 0) return false;
+  mapping_page_size = static_cast<size_t>(page);
+  struct sigaction action {};
+  action.sa_sigaction = on_bus_error;
+  action.sa_flags = SA_SIGINFO;
+  sigemptyset(&action.sa_mask);
+  if (sigaction(SIGBUS, &action, &previous_bus_action) != 0) return false;
+  bus_handler_installed = true;
+  return true;
+}
+
+enum class map_result { mapped, failed, not_mapped };
+
+// Maps the first status.st_size bytes of a plain file as TEXT, the bytes
+// read_plain_file would read, with a NUL after them. not_mapped where the
+// system offers no mapping: the file is then read.
+map_result map_plain_file(const char *path, const struct stat &status, file_text &text) {
+  size_t size = status.st_size > 0 ? static_cast<size_t>(status.st_size) : 0;
+  if (size == 0 || !install_bus_handler()) return map_result::not_mapped;
+  int slot = 0;
+  while (slot < most_mapped_texts && mapped_regions[slot].begin.load())
+    slot++;
+  if (slot == most_mapped_texts) return map_result::not_mapped;
+
+  int fd = filesys_open_regular(path);
+  if (fd < 0) {
+    filesys_error_number = errno;
+    return map_result::failed;
+  }
+  struct stat now;
+  if (fstat(fd, &now) != 0 || now.st_size < status.st_size) {
+    // Reading would run out of bytes before the size it was given.
+    filesys_error_number = errno && now.st_size >= status.st_size ? errno : EIO;
+    close(fd);
+    return map_result::failed;
+  }
+  const size_t page = mapping_page_size;
+  const size_t file_pages = (size + page - 1) & ~(page - 1);
+  // The page after the text's last byte holds its NUL: the region is reserved
+  // with it, and the file's pages are laid over the front.
+  const size_t length = (size + 1 + page - 1) & ~(page - 1);
+  void *region = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (region == MAP_FAILED) {
+    close(fd);
+    return map_result::not_mapped;
+  }
+  void *file = mmap(region, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_FIXED, fd, 0);
+  close(fd);
+  if (file == MAP_FAILED) {
+    munmap(region, length);
+    return map_result::not_mapped;
+  }
+#ifdef MADV_POPULATE_READ
+  // The pages are brought in by one request, and for reading: a fault for each
+  // would cost more than its bytes, and a page brought in for writing would be
+  // a copy of its own.
+  (void)madvise(region, file_pages, MADV_POPULATE_READ);
+#endif
+  char *begin = static_cast<char *>(region);
+  mapped_region &entry = mapped_regions[slot];
+  entry.path = path;
+  entry.damaged.store(false);
+  entry.length.store(length);
+  entry.begin.store(begin);
+  // The rest of the last page would show what is later appended to the file:
+  // written once, the page is a copy of its own and the NUL stays.
+  if (size < file_pages) begin[size] = '\0';
+  text.adopt_mapping(slot, begin, size);
+  return map_result::mapped;
+}
+
+} // namespace
+
+bool filesys_map_plain_files = false;
+
+std::optional<std::string> filesys_damaged_text_path() {
+  for (const mapped_region &region : mapped_regions)
+    if (region.begin.load() && region.damaged.load()) return region.path;
+  return std::nullopt;
+}
+
+void file_text::adopt_mapping(int slot, char *begin, size_t size) {
+  release_mapping();
+  contents.clear();
+  mapping_slot_ = slot;
+  mapped_ = begin;
+  mapped_size_ = size;
+}
+
+void file_text::release_mapping() {
+  if (!mapped_) return;
+  mapped_region &region = mapped_regions[mapping_slot_];
+  size_t length = region.length.load();
+  region.begin.store(nullptr);
+  munmap(mapped_, length);
+  mapped_ = nullptr;
+  mapped_size_ = 0;
+  mapping_slot_ = -1;
+}
+
+file_text::file_text(const file_text &other)
+    : contents(other.data(), other.size()), removals(other.removals) {}
+
+file_text::file_text(file_text &&other) noexcept
+    : contents(std::move(other.contents)), removals(std::move(other.removals)),
+      mapped_(other.mapped_), mapped_size_(other.mapped_size_), mapping_slot_(other.mapping_slot_) {
+  other.mapped_ = nullptr;
+  other.mapped_size_ = 0;
+  other.mapping_slot_ = -1;
+}
+
+file_text &file_text::operator=(const file_text &other) {
+  if (this != &other) *this = file_text(other);
+  return *this;
+}
+
+file_text &file_text::operator=(file_text &&other) noexcept {
+  if (this == &other) return *this;
+  release_mapping();
+  contents = std::move(other.contents);
+  removals = std::move(other.removals);
+  mapped_ = other.mapped_;
+  mapped_size_ = other.mapped_size_;
+  mapping_slot_ = other.mapping_slot_;
+  other.mapped_ = nullptr;
+  other.mapped_size_ = 0;
+  other.mapping_slot_ = -1;
+  search_texts_changed();
+  return *this;
+}
+
+file_text::~file_text() {
+  release_mapping();
+  search_texts_changed();
+}
+
 std::optional<file_text> filesys_read_info_file(const char *path, const struct stat &status,
                                                 bool *compressed) {
   filesys_error_number = 0;
@@ -795,11 +1001,36 @@ std::optional<file_text> filesys_read_info_file(const char *path, const struct s
   if (compressed) *compressed = is_compressed;
 
   byte_marks marks;
-  std::optional<std::string> raw =
-      is_compressed ? read_compressed(path, marks) : read_plain_file(path, status, marks);
-  if (!raw) return std::nullopt;
-
   file_text result;
+  std::optional<std::string> raw;
+  map_result mapping = map_result::not_mapped;
+  if (!is_compressed && filesys_map_plain_files) {
+    mapping = map_plain_file(path, status, result);
+    if (mapping == map_result::failed) return std::nullopt;
+  }
+  if (mapping == map_result::mapped) {
+    marks.note(std::string_view(result.data(), result.size()), 0, result.size());
+    if (marks.first_cr == byte_marks::none) {
+      if (marks.first_nul != byte_marks::none)
+        if (std::optional<std::string> expanded =
+                tags_expanded(std::string_view(result.data(), result.size()), &result.removals,
+                              marks.first_nul)) {
+          // Expanded image tags leave a text of the program's own.
+          file_text owned;
+          owned.contents = std::move(*expanded);
+          owned.removals = std::move(result.removals);
+          result = std::move(owned);
+        }
+      return result;
+    }
+    // CR LF line ends are converted in memory of the text's own.
+    raw.emplace(result.data(), result.size());
+    result = file_text();
+  } else {
+    raw = is_compressed ? read_compressed(path, marks) : read_plain_file(path, status, marks);
+    if (!raw) return std::nullopt;
+  }
+
   if (marks.first_cr != byte_marks::none)
     raw->resize(convert_eols(raw->data(), raw->size(), &result.removals));
   // Removed carriage returns move the NUL bytes: then they are looked for again.
@@ -842,8 +1073,4 @@ std::optional<std::string> filesys_error_string(const char *name, int error_numb
     message += std::strerror(error_number);
   }
   return message;
-}
-
-file_text::~file_text() {
-  search_texts_changed();
 }

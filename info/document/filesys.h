@@ -114,22 +114,50 @@ void remember_info_filename(std::string_view name, std::string_view full_path);
 // ---------------------------------------------------------------------------
 // Reading.
 
-// A whole file as read: CR LF converted and image tags expanded. `contents`
-// holds exactly the text (contents.c_str() is NUL-terminated); `removals` tells
-// where bytes of the stored file were dropped (see translate_stored_offset).
+// A whole file as read: CR LF converted and image tags expanded. The text is
+// `contents`, or the file's own pages where the file was mapped instead of read
+// (see filesys_map_plain_files); data() and size() give it either way, and
+// data()[size()] is a NUL. `removals` tells where bytes of the stored file
+// were dropped (see translate_stored_offset).
 struct file_text {
   std::string contents;
   removal_record removals;
 
   file_text() = default;
-  file_text(const file_text &) = default;
-  file_text(file_text &&) = default;
-  file_text &operator=(const file_text &) = default;
-  file_text &operator=(file_text &&) = default;
+  // A copy holds its bytes in `contents`, also when the original is mapped.
+  file_text(const file_text &other);
+  file_text(file_text &&other) noexcept;
+  file_text &operator=(const file_text &other);
+  file_text &operator=(file_text &&other) noexcept;
   // A new text may later be read into the same memory; cached search matches
   // are keyed by the text's address, so freeing one must invalidate them.
   ~file_text();
+
+  char *data() { return mapped_ ? mapped_ : contents.data(); }
+  const char *data() const { return mapped_ ? mapped_ : contents.data(); }
+  size_t size() const { return mapped_ ? mapped_size_ : contents.size(); }
+  bool mapped() const { return mapped_ != nullptr; }
+  // Takes over the mapping in slot SLOT of the list of mapped texts, whose first
+  // SIZE bytes are the text.
+  void adopt_mapping(int slot, char *begin, size_t size);
+
+private:
+  void release_mapping();
+  char *mapped_ = nullptr;
+  size_t mapped_size_ = 0;
+  int mapping_slot_ = -1;
 };
+
+// Whether plain files are mapped instead of read: for a run that writes nodes
+// and ends, where nothing of a file is kept across commands and the first
+// look at a node needs no more than its own pages. A reading session keeps
+// the bytes as they were read, whatever later happens to the file. A mapped
+// file that shrinks while in use reads as NUL bytes past its new end from then
+// on, and is reported by filesys_damaged_text_path.
+extern bool filesys_map_plain_files;
+// The path of a mapped file that shrank under its text while it was in use;
+// none when every mapped text stayed whole.
+std::optional<std::string> filesys_damaged_text_path();
 
 // The system error a file that is no regular file and no directory is refused
 // with: its message follows the name like that of any file that cannot be read.

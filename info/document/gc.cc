@@ -11,7 +11,7 @@ namespace {
 std::vector<std::shared_ptr<file_text>> gcable_pointers;
 
 const char *start_of(const std::shared_ptr<file_text> &block) {
-  return block->contents.data();
+  return block->data();
 }
 
 struct marking {

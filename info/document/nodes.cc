@@ -80,8 +80,8 @@ void set_buffer_text(file_buffer *fb, std::shared_ptr<file_text> t) {
   fb->shifts_without_crs.clear();
   fb->shifts_without_crs_built = false;
   if (fb->contents) {
-    fb->text = fb->contents->contents.data();
-    fb->text_length = static_cast<long>(fb->contents->contents.size());
+    fb->text = fb->contents->data();
+    fb->text_length = static_cast<long>(fb->contents->size());
   } else {
     fb->text = nullptr;
     fb->text_length = 0;

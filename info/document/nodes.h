@@ -64,7 +64,7 @@ struct file_buffer {
   std::string full_path;
   struct stat status {};
   std::shared_ptr<file_text> contents; // the text as read; null while collected
-  char *text = nullptr;                // contents->contents.data(), or null while collected
+  char *text = nullptr;                // contents->data(), or null while collected
   long text_length = 0;
   std::vector<std::string> subfile_paths; // split documents, in indirect-table order
   std::vector<tag_entry> tags;            // the tag table in file order; empty when none

@@ -140,7 +140,8 @@ int tag_image(std::string_view attributes, text_buffer *output) {
 
 void handle_tag(const char *) {}
 
-void tags_expand(std::string &text, removal_record *record, size_t from) {
+std::optional<std::string> tags_expanded(std::string_view text, removal_record *record,
+                                         size_t from) {
   const char *start = text.data();
   const size_t n = text.size();
   text_buffer output;
@@ -194,13 +195,18 @@ void tags_expand(std::string &text, removal_record *record, size_t from) {
     p = copy_point;
   }
 
-  if (!expanded) return;
+  if (!expanded) return std::nullopt;
   text_buffer_add_string(&output, start + copy_point, n - copy_point);
-  text.assign(output.data.get(), static_cast<size_t>(output.used));
   if (record) {
     if (record->empty())
       *record = std::move(shifts);
     else
       *record = compose_removal_records(*record, shifts);
   }
+  return std::string(output.data.get(), static_cast<size_t>(output.used));
+}
+
+void tags_expand(std::string &text, removal_record *record, size_t from) {
+  if (std::optional<std::string> expanded = tags_expanded(text, record, from))
+    text = std::move(*expanded);
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,6 +36,10 @@ using tag_attribute_list = std::vector<tag_attribute>;
 // removed yet), on return the stored text to the expanded text.
 // No NUL, and so no tag, lies before `from`.
 void tags_expand(std::string &text, removal_record *record = nullptr, size_t from = 0);
+// The same for a text that is not to be changed in place: the expanded text, or
+// none when nothing was expanded (and `record` is left as it was).
+std::optional<std::string> tags_expanded(std::string_view text, removal_record *record = nullptr,
+                                         size_t from = 0);
 
 // The first handler whose name is no longer than `length` and equals the first
 // name_length bytes of `name` (so "imagemap" is handled as "image"), or null.

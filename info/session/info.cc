@@ -465,6 +465,9 @@ void info_main(int argc, char **argv) {
     user_output_filename = "-";
     dump_subnodes = 1;
   }
+  // A run that writes nodes and ends maps its plain files instead of reading
+  // them: it keeps nothing across commands.
+  filesys_map_plain_files = user_output_filename && !goto_invocation_p;
 
   if (print_version_p) {
     std::printf("%s (ZAV %s) %s\n", program_name, package_name, version_string);

@@ -38,8 +38,8 @@ void write_file(const std::string &path, std::string_view data) {
 
 void check_node(const node &n) {
   if (!n.contents) abort();
-  const char *begin = n.contents->contents.data();
-  const char *end = begin + n.contents->contents.size();
+  const char *begin = n.contents->data();
+  const char *end = begin + n.contents->size();
   if (n.text < begin || n.length < 0 || n.text + n.length > end) abort();
   if (n.body_start < 0 || n.body_start > n.length) abort();
   if (n.initial_point < 0 || (n.length > 0 && n.initial_point >= n.length)) abort();

@@ -492,6 +492,106 @@ TEST(FilesysRead, FixtureDocumentReadsAsStored) {
 }
 
 // ---------------------------------------------------------------------------
+// Plain files mapped instead of read.
+
+// Turns the mapping of plain files on for the life of the object.
+struct mapping_on {
+  mapping_on() { filesys_map_plain_files = true; }
+  ~mapping_on() { filesys_map_plain_files = false; }
+};
+
+TEST(FilesysMapped, SameTextAndOffsetsAsReading) {
+  const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+  const std::string image = std::string("\0\b[image alt=pic\0\b]", 19);
+  const std::string index = std::string("\0\b[index\0\b]", 11);
+  struct {
+    const char *what;
+    std::string text;
+    bool stays_mapped; // the text is the file's own bytes
+  } cases[] = {
+      {"plain", sample_text(300000, 3), true},
+      {"a whole number of pages", sample_text(3 * page, 4), true},
+      {"one byte", "x", true},
+      {"tags without a handler", "a\n" + index + "\nb\x1f\n" + index, true},
+      {"image tags", "a\n" + image + "\nb" + image, false},
+      {"CR LF line ends", "a\r\nb\r\n\x1f\r\nc", false},
+      {"CR LF and an image tag", "a\r\n" + image + "\r\nb", false},
+      {"empty", "", false},
+  };
+  temp_dir dir;
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string path = dir / "doc.info";
+    write_file(path, c.text);
+    std::optional<file_text> read = read_info(path);
+    ASSERT_TRUE(read);
+    mapping_on on;
+    std::optional<file_text> mapped = read_info(path);
+    ASSERT_TRUE(mapped) << filesys_error_number;
+    EXPECT_EQ(mapped->mapped(), c.stays_mapped);
+    EXPECT_EQ(std::string_view(mapped->data(), mapped->size()), read->contents);
+    EXPECT_EQ(mapped->data()[mapped->size()], '\0');
+    ASSERT_EQ(mapped->removals.size(), read->removals.size());
+    for (size_t i = 0; i < read->removals.size(); i++) {
+      EXPECT_EQ(mapped->removals[i].offset, read->removals[i].offset);
+      EXPECT_EQ(mapped->removals[i].removed, read->removals[i].removed);
+    }
+    // A copy holds the bytes of its own.
+    file_text copy = *mapped;
+    EXPECT_FALSE(copy.mapped());
+    EXPECT_EQ(copy.contents, read->contents);
+  }
+}
+
+TEST(FilesysMapped, ErrorsAreThoseOfReading) {
+  temp_dir dir;
+  std::string path = dir / "doc.info";
+  write_file(path, sample_text(10000, 5));
+  mapping_on on;
+  struct stat st {};
+  ASSERT_EQ(stat(path.c_str(), &st), 0);
+  st.st_size += 10; // the file is shorter than its status says
+  EXPECT_FALSE(filesys_read_info_file(path.c_str(), st, nullptr));
+  EXPECT_EQ(filesys_error_number, EIO);
+  std::string missing = dir / "missing.info";
+  EXPECT_FALSE(filesys_read_info_file(missing.c_str(), st, nullptr));
+  EXPECT_EQ(filesys_error_number, ENOENT);
+  ASSERT_EQ(mkfifo((dir / "fifo.info").c_str(), 0600), 0);
+  std::string fifo = dir / "fifo.info";
+  ASSERT_EQ(stat(fifo.c_str(), &st), 0);
+  EXPECT_FALSE(filesys_read_info_file(fifo.c_str(), st, nullptr));
+  EXPECT_EQ(filesys_error_number, filesys_error_not_regular);
+}
+
+// Another program cutting or lengthening a file while its mapped text is in
+// use: the text never ends the reader, and a cut is reported.
+TEST(FilesysMapped, FileChangedUnderItsText) {
+  const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+  temp_dir dir;
+  std::string path = dir / "doc.info";
+  std::string text = sample_text(5 * page + 100, 6);
+  write_file(path, text);
+  mapping_on on;
+  {
+    std::optional<file_text> got = read_info(path);
+    ASSERT_TRUE(got && got->mapped());
+    EXPECT_FALSE(filesys_damaged_text_path());
+    // Bytes appended to the file do not show after the text's end.
+    std::ofstream(path, std::ios::app) << "appended";
+    EXPECT_EQ(got->data()[got->size()], '\0');
+    EXPECT_FALSE(filesys_damaged_text_path());
+
+    ASSERT_EQ(truncate(path.c_str(), static_cast<off_t>(page)), 0);
+    const volatile char *bytes = got->data();
+    EXPECT_EQ(bytes[page - 1], text[page - 1]);
+    EXPECT_EQ(bytes[3 * page + 7], '\0');
+    EXPECT_EQ(bytes[got->size() - 1], '\0');
+    EXPECT_EQ(filesys_damaged_text_path().value_or(""), path);
+  }
+  EXPECT_FALSE(filesys_damaged_text_path()) << "the text is gone";
+}
+
+// ---------------------------------------------------------------------------
 // Reading compressed files.
 
 struct compressor {

@@ -522,7 +522,7 @@ TEST(NodeLookup, MutatedFixturesAreSafe) {
       for (const std::string &name : names) {
         std::unique_ptr<node> n = info_get_node(path.c_str(), name.c_str());
         if (n && n->contents) {
-          const std::string &all = n->contents->contents;
+          std::string_view all(n->contents->data(), n->contents->size());
           EXPECT_GE(n->text, all.data());
           EXPECT_LE(n->text + n->length, all.data() + all.size());
         }
