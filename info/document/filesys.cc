@@ -8,12 +8,14 @@
 #include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <unordered_map>
 
 #include "info/document/tag.h"
@@ -493,6 +495,37 @@ constexpr size_t read_piece = size_t{1} << 18;
 // run_decompressor).
 constexpr size_t large_text = size_t{8} << 20;
 
+// The storage of a text filled at its end: reserved once where the file states
+// the size (only a hint), grown by doubling past it. Its pages are brought in a
+// stretch ahead of the bytes, while the decompressor works on the next ones,
+// rather than all before it starts or one fault at a time.
+struct growing_text {
+  std::string text;
+  size_t populated = 0;
+
+  explicit growing_text(size_t size_hint) {
+    if (size_hint) {
+      text.reserve(size_hint);
+      populated = populate_storage(text, populate_ahead);
+    }
+  }
+  // Storage for `count` more bytes past the text's size.
+  void make_room(size_t count) {
+    size_t at = text.size();
+    if (count <= text.capacity() - at) return;
+    text.reserve(std::max(at + count, std::max<size_t>(text.capacity() * 2, read_piece)));
+    populated = populate_storage(text);
+  }
+  // After the text grew: the next stretch of its storage is brought in.
+  void grown() {
+    if (populated < text.capacity() && text.size() + populate_ahead / 2 > populated)
+      populated = populate_storage(text, text.size() + populate_ahead);
+  }
+
+private:
+  static constexpr size_t populate_ahead = size_t{4} << 20;
+};
+
 // Reads exactly `size` bytes at `offset` of the file; false when they cannot be had.
 bool read_at(int fd, void *buffer, size_t size, off_t offset) {
   auto *p = static_cast<unsigned char *>(buffer);
@@ -642,19 +675,9 @@ std::optional<std::string> run_decompressor(const char *decompressor, int in_fd,
     close_fd(read_fd);
   } else {
     // Read straight into the end of the text, so that a large document costs
-    // few reads and no copy per piece. Its storage is reserved once where the
-    // file states the size (and a byte more, to see the end), and grows by
-    // doubling otherwise; the bytes are made ready a piece at a time, while the
-    // decompressor works on the next.
-    // Storage reserved from a stated size is brought in a stretch ahead of the
-    // text, while the decompressor works, rather than all before it starts.
-    constexpr size_t populate_ahead = size_t{4} << 20;
-    std::string text;
-    size_t populated = 0;
-    if (size_hint) {
-      text.reserve(size_hint);
-      populated = populate_storage(text, populate_ahead);
-    }
+    // few reads and no copy per piece.
+    growing_text storage(size_hint);
+    std::string &text = storage.text;
     // A small text needs no large buffer: a short read costs less than its pages.
     std::vector<char> piece(size_hint ? std::clamp(size_hint + 1, size_t{4096}, read_piece)
                                       : read_piece);
@@ -668,13 +691,9 @@ std::optional<std::string> run_decompressor(const char *decompressor, int in_fd,
       }
       if (n == 0) break;
       size_t at = text.size(), count = static_cast<size_t>(n);
-      if (count > text.capacity() - at) {
-        text.reserve(std::max(at + count, std::max<size_t>(text.capacity() * 2, read_piece)));
-        populated = populate_storage(text);
-      }
+      storage.make_room(count);
       text.append(piece.data(), count);
-      if (populated < text.capacity() && text.size() + populate_ahead / 2 > populated)
-        populated = populate_storage(text, text.size() + populate_ahead);
+      storage.grown();
       marks.note(text, at, at + count);
       // A decompressor writes a few kilobytes at a time, and each write would
       // wake the reader for its bytes alone. Reading a large text, a short
@@ -710,6 +729,143 @@ std::optional<std::string> run_decompressor(const char *decompressor, int in_fd,
 
   if (restore_chld) sigaction(SIGCHLD, &old_chld, nullptr);
   return result;
+}
+
+// ---------------------------------------------------------------------------
+// Inflating gzip data in the process.
+//
+// Starting the decompressor costs more than inflating a manual of a few hundred
+// kilobytes, so the decompressors of gzip data are stood in for here, in the
+// one case whose text is certain: whole members, each with a good check and
+// size, from the first byte of the file to its last. Everything else (a
+// damaged or truncated member, bytes after the last one, the other formats
+// those programs read) is left to the program itself, which reads the file
+// from its start and says on standard error and in its status what it always
+// says; so is everything where the program could not be started at all.
+//
+// The text is what the data holds, whichever program of that name comes first
+// on PATH: the decompressed text does not depend on which decompressor gives
+// it, and a program that wrote something else for good gzip data would not be
+// a decompressor. Only whether a program would be started is asked of PATH.
+
+// The decompressors that read gzip data.
+bool reads_gzip_data(const char *decompressor) {
+  return std::strcmp(decompressor, "gzip -d") == 0 || std::strcmp(decompressor, "gunzip") == 0;
+}
+
+// What starting a file gives: it runs, the search along PATH passes it over
+// (missing, or refused), or the search stops there with a failure.
+enum class exec_outcome { runs, passed_over, stops };
+
+// How the system would most likely take starting `file`: a regular file we may
+// execute runs when it begins as a binary or names an interpreter that runs.
+// Anything in doubt stops the search, so that the program is started for real.
+exec_outcome exec_outcome_of(const std::string &file, int depth = 0) {
+  struct stat st;
+  if (stat(file.c_str(), &st) != 0)
+    return errno == ENOENT || errno == ENOTDIR || errno == EACCES ? exec_outcome::passed_over
+                                                                  : exec_outcome::stops;
+  // Starting a directory or a file without execute permission is refused.
+  if (!S_ISREG(st.st_mode)) return exec_outcome::passed_over;
+  if (faccessat(AT_FDCWD, file.c_str(), X_OK, AT_EACCESS) != 0)
+    return errno == EACCES ? exec_outcome::passed_over : exec_outcome::stops;
+  int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return exec_outcome::stops;
+  char head[256];
+  ssize_t n = pread(fd, head, sizeof head, 0);
+  close(fd);
+  std::string_view start(head, n > 0 ? static_cast<size_t>(n) : 0);
+  if (start.starts_with("\x7f"
+                        "ELF"))
+    return exec_outcome::runs;
+  if (!start.starts_with("#!") || depth >= 4) return exec_outcome::stops;
+  // A script starts when its interpreter does; a missing one is passed over.
+  size_t end_of_line = start.find('\n');
+  if (end_of_line == std::string_view::npos) return exec_outcome::stops;
+  std::string_view line = start.substr(2, end_of_line - 2);
+  size_t from = line.find_first_not_of(" \t");
+  if (from == std::string_view::npos) return exec_outcome::stops;
+  line = line.substr(from);
+  std::string interpreter(line.substr(0, line.find_first_of(" \t")));
+  return exec_outcome_of(interpreter, depth + 1);
+}
+
+// Whether posix_spawnp would start `program`: a name with a slash as it is,
+// others at the first place along PATH (the system's default path where PATH
+// is unset; an empty element is the working directory) that is not passed over.
+bool spawn_would_start(const std::string &program) {
+  if (program.empty()) return false;
+  if (program.find('/') != std::string::npos) return exec_outcome_of(program) == exec_outcome::runs;
+  const char *path = std::getenv("PATH");
+  std::string_view rest = path ? path : "/bin:/usr/bin";
+  for (;;) {
+    size_t colon = rest.find(':');
+    std::string_view dir = rest.substr(0, colon);
+    exec_outcome outcome =
+        exec_outcome_of(dir.empty() ? program : std::string(dir) + "/" + program);
+    if (outcome != exec_outcome::passed_over) return outcome == exec_outcome::runs;
+    if (colon == std::string_view::npos) return false;
+    rest.remove_prefix(colon + 1);
+  }
+}
+
+// Whether a gzip member of deflate data begins at `offset` of the file.
+bool gzip_member_at(int fd, off_t offset, off_t file_size) {
+  unsigned char magic[3];
+  return file_size - offset >= 3 && read_at(fd, magic, sizeof magic, offset) && magic[0] == 0x1f &&
+         magic[1] == 0x8b && magic[2] == Z_DEFLATED;
+}
+
+// The text of the gzip file `fd` where it is whole members from its first byte
+// to its last, inflated straight into its storage; none for anything else,
+// with nothing set. The file's offset is left where it was.
+std::optional<std::string> inflate_gzip(int fd, byte_marks &marks) {
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  const off_t file_size = st.st_size;
+  if (!gzip_member_at(fd, 0, file_size)) return std::nullopt;
+  z_stream stream{};
+  constexpr int gzip_only = 16 + MAX_WBITS; // with its check and size
+  if (inflateInit2(&stream, gzip_only) != Z_OK) return std::nullopt;
+  std::unique_ptr<z_stream, int (*)(z_stream *)> end_stream(&stream, inflateEnd);
+
+  growing_text storage(stated_decompressed_size(fd));
+  std::string &text = storage.text;
+  std::vector<unsigned char> input(std::min(static_cast<size_t>(file_size), read_piece));
+  off_t read_to = 0; // where the input read so far ends in the file
+  size_t produced = 0;
+  for (;;) {
+    if (stream.avail_in == 0) {
+      if (read_to == file_size) return std::nullopt; // a member cut short
+      size_t count = std::min(input.size(), static_cast<size_t>(file_size - read_to));
+      if (!read_at(fd, input.data(), count, read_to)) return std::nullopt;
+      read_to += static_cast<off_t>(count);
+      stream.next_in = input.data();
+      stream.avail_in = static_cast<uInt>(count);
+    }
+    // The text's size runs a piece ahead of the bytes inflated: the piece is
+    // cleared and then written while it is in the cache.
+    if (produced == text.capacity()) storage.make_room(1);
+    text.resize(produced + std::min(text.capacity() - produced, read_piece));
+    stream.next_out = reinterpret_cast<Bytef *>(text.data() + produced);
+    stream.avail_out = static_cast<uInt>(text.size() - produced);
+    int status = inflate(&stream, Z_NO_FLUSH);
+    size_t end = text.size() - stream.avail_out;
+    marks.note(text, produced, end);
+    produced = end;
+    storage.grown();
+    if (status == Z_STREAM_END) {
+      off_t next = read_to - static_cast<off_t>(stream.avail_in);
+      if (next == file_size) break;
+      if (!gzip_member_at(fd, next, file_size) || inflateReset(&stream) != Z_OK)
+        return std::nullopt;
+    } else if (status != Z_OK &&
+               !(status == Z_BUF_ERROR && (stream.avail_in == 0 || stream.avail_out == 0))) {
+      return std::nullopt;
+    }
+  }
+  text.resize(produced);
+  return std::move(text);
 }
 
 } // namespace
@@ -759,7 +915,12 @@ std::optional<std::string> read_compressed(const char *path, byte_marks &marks) 
   if (fd < 0) {
     filesys_error_number = errno;
   } else {
-    result = run_decompressor(decompressor, fd, marks);
+    if (reads_gzip_data(decompressor) && spawn_would_start(split_at_blanks(decompressor)[0]))
+      result = inflate_gzip(fd, marks);
+    if (!result) {
+      marks = byte_marks{};
+      result = run_decompressor(decompressor, fd, marks);
+    }
     close(fd);
   }
 
