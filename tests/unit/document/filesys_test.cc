@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -790,6 +791,156 @@ TEST_F(FakeDecompressor, UnreadableCompressedFile) {
   EXPECT_EQ(filesys_error_number, ENOENT);
   EXPECT_FALSE(filesys_read_compressed((data / "plain.info").c_str()));
   EXPECT_EQ(filesys_error_number, 0) << "no decompressor for the name";
+}
+
+// ---------------------------------------------------------------------------
+// gzip data: whole members are inflated by the reader itself, everything else
+// is read by the program.
+
+// What `gzip -c` makes of `text` (with the file's name in the header when `named`).
+std::string gzip_of(const temp_dir &dir, const std::string &text, bool named = false) {
+  write_file(dir / "member", text);
+  std::string out = dir / "member.gz";
+  std::string cmd =
+      "cd '" + dir.path() + "' && gzip -c " + (named ? "member" : "< member") + " > '" + out + "'";
+  if (std::system(cmd.c_str()) != 0) return "";
+  return read_file(out);
+}
+
+struct gzip_case {
+  const char *what;
+  std::string bytes;
+  bool inflated_here; // whole members, nothing else: the text is certain
+  std::string text;   // the text where it is
+};
+
+std::vector<gzip_case> gzip_cases(const temp_dir &dir) {
+  const std::string a = sample_text(300000, 11), b = sample_text(7000, 12);
+  // Several times the reader's pieces, behind a last member that states a tiny size.
+  const std::string large = sample_text(3000000, 13), tiny = "tail\n";
+  const std::string ga = gzip_of(dir, a), gb = gzip_of(dir, b), empty = gzip_of(dir, "");
+  std::string bad_check = ga, bad_size = ga, bad_flags = ga, not_deflate = ga;
+  bad_check[bad_check.size() - 6] ^= 0x01;
+  bad_size[bad_size.size() - 3] ^= 0x01;
+  bad_flags[3] |= 0x20;
+  not_deflate[2] = 7;
+  return {
+      {"one member", ga, true, a},
+      {"one member with its name", gzip_of(dir, a, true), true, a},
+      {"two members", ga + gb, true, a + b},
+      {"an empty member", empty, true, ""},
+      {"empty members around one", empty + gb + empty, true, b},
+      {"a large member behind a last that states a tiny size",
+       gzip_of(dir, large) + gzip_of(dir, tiny), true, large + tiny},
+      {"zero padding", ga + std::string(100, '\0'), false, ""},
+      {"trailing garbage", ga + "garbage\n", false, ""},
+      {"the first byte of another member", ga + "\x1f", false, ""},
+      {"a truncated member", ga.substr(0, ga.size() / 2), false, ""},
+      {"a truncated second member", ga + gb.substr(0, gb.size() - 4), false, ""},
+      {"a bad check", bad_check, false, ""},
+      {"a size that is not the text's", bad_size, false, ""},
+      {"unknown header flags", bad_flags, false, ""},
+      {"a method other than deflate", not_deflate, false, ""},
+      {"no gzip data at all", "plain text\n", false, ""},
+      {"an empty file", "", false, ""},
+  };
+}
+
+// A gzip first on PATH that writes something else shows which way the text
+// came: the reader's own for whole members, the program's, from the first byte
+// of the file, for everything else.
+TEST_F(FakeDecompressor, WholeGzipMembersAreInflatedHereAllElseGoesToTheProgram) {
+  ASSERT_TRUE(have_program("gzip"));
+  install("gzip", "printf 'program read '; wc -c\n");
+  install("gunzip", "printf 'program read '; wc -c\n");
+  std::vector<gzip_case> cases = gzip_cases(data);
+  path_override over(bin.path() + ":/usr/bin:/bin");
+  for (const char *suffix : {".gz", ".z"}) {
+    for (const gzip_case &c : cases) {
+      std::string path = data / ("doc.info" + std::string(suffix));
+      write_file(path, c.bytes);
+      std::optional<std::string> got = filesys_read_compressed(path.c_str());
+      ASSERT_TRUE(got) << c.what << suffix;
+      std::string want =
+          c.inflated_here ? c.text : "program read " + std::to_string(c.bytes.size()) + "\n";
+      EXPECT_EQ(got->size(), want.size()) << c.what << suffix;
+      EXPECT_TRUE(*got == want) << c.what << suffix;
+    }
+  }
+}
+
+// With the real program on PATH every outcome is the program's own: its text
+// where it ends with success or its warning, a failure otherwise.
+TEST(FilesysCompressed, GzipOutcomesAreThoseOfTheProgram) {
+  temp_dir dir;
+  ASSERT_TRUE(have_program("gzip"));
+  for (const gzip_case &c : gzip_cases(dir)) {
+    std::string path = dir / "doc.info.gz";
+    write_file(path, c.bytes);
+    int status =
+        std::system(("gzip -d < '" + path + "' > '" + (dir / "out") + "' 2>/dev/null").c_str());
+    ASSERT_TRUE(WIFEXITED(status)) << c.what;
+    bool succeeds = WEXITSTATUS(status) == 0 || WEXITSTATUS(status) == 2;
+    std::optional<std::string> got = filesys_read_compressed(path.c_str());
+    ASSERT_EQ(got.has_value(), succeeds) << c.what;
+    if (succeeds) {
+      std::string want = read_file(dir / "out");
+      EXPECT_TRUE(*got == want) << c.what;
+      if (c.inflated_here) {
+        EXPECT_TRUE(*got == c.text) << c.what;
+      }
+    } else {
+      EXPECT_EQ(filesys_error_number, filesys_error_decompress_failed) << c.what;
+    }
+  }
+}
+
+// Good gzip data is read only where the program would be started: where it
+// cannot be, the failure is the one of a program that cannot be run.
+TEST_F(FakeDecompressor, GzipDataIsReadOnlyWhereTheProgramWouldStart) {
+  ASSERT_TRUE(have_program("gzip"));
+  const std::string text = sample_text(20000, 14);
+  write_file(data / "doc.info.gz", gzip_of(data, text));
+  temp_dir other, script, binary, folder, missing_interpreter;
+  write_file(other / "gzip", "#!/bin/sh\ncat\n"); // no permission to execute
+  write_file(script / "gzip", "cat\n");           // executable, but in no format that runs
+  chmod((script / "gzip").c_str(), 0755);
+  write_file(missing_interpreter / "gzip", "#!" + (data / "no-such-shell") + "\ncat\n");
+  chmod((missing_interpreter / "gzip").c_str(), 0755);
+  mkdir((folder / "gzip").c_str(), 0755);
+  const std::string system_path = ":/usr/bin:/bin";
+  const struct {
+    std::optional<std::string> path; // none: PATH unset
+    bool reads;
+  } cases[] = {
+      {bin.path(), false},
+      {other.path(), false},
+      {folder.path(), false},
+      {script.path(), false},
+      {missing_interpreter.path(), false},
+      {other.path() + system_path, true},
+      {folder.path() + system_path, true},
+      {missing_interpreter.path() + system_path, true},
+      {script.path() + system_path, false}, // the search ends at a program that cannot run
+      {std::nullopt, true},                 // the system's default path
+  };
+  for (const auto &c : cases) {
+    path_override over(c.path.value_or(""));
+    if (!c.path) unsetenv("PATH");
+    std::optional<file_text> got = read_info(data / "doc.info.gz");
+    const std::string label = c.path.value_or("(unset)");
+    EXPECT_EQ(got.has_value(), c.reads) << label;
+    if (c.reads) {
+      if (got) {
+        EXPECT_TRUE(got->contents == text) << label;
+      }
+    } else {
+      EXPECT_EQ(filesys_error_number, filesys_error_no_decompressor) << label;
+      EXPECT_EQ(filesys_error_string("doc", filesys_error_number).value_or(""),
+                "doc: cannot run gzip")
+          << label;
+    }
+  }
 }
 
 TEST(FilesysCompressed, InheritedIgnoredSigchldDoesNotBreakTheWait) {
