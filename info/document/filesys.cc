@@ -835,8 +835,7 @@ std::optional<std::string> inflate_gzip(int fd, byte_marks &marks) {
   off_t read_to = 0; // where the input read so far ends in the file
   size_t produced = 0;
   for (;;) {
-    if (stream.avail_in == 0) {
-      if (read_to == file_size) return std::nullopt; // a member cut short
+    if (stream.avail_in == 0 && read_to < file_size) {
       size_t count = std::min(input.size(), static_cast<size_t>(file_size - read_to));
       if (!read_at(fd, input.data(), count, read_to)) return std::nullopt;
       read_to += static_cast<off_t>(count);
@@ -859,8 +858,12 @@ std::optional<std::string> inflate_gzip(int fd, byte_marks &marks) {
       if (next == file_size) break;
       if (!gzip_member_at(fd, next, file_size) || inflateReset(&stream) != Z_OK)
         return std::nullopt;
-    } else if (status != Z_OK &&
-               !(status == Z_BUF_ERROR && (stream.avail_in == 0 || stream.avail_out == 0))) {
+    } else if (status == Z_BUF_ERROR) {
+      // No progress: a member cut short at the end of the file, or the text
+      // needs more room (the file has more input otherwise).
+      if (stream.avail_out != 0 && (stream.avail_in != 0 || read_to == file_size))
+        return std::nullopt;
+    } else if (status != Z_OK) {
       return std::nullopt;
     }
   }

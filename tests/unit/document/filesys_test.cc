@@ -836,6 +836,7 @@ std::vector<gzip_case> gzip_cases(const temp_dir &dir) {
       {"trailing garbage", ga + "garbage\n", false, ""},
       {"the first byte of another member", ga + "\x1f", false, ""},
       {"a truncated member", ga.substr(0, ga.size() / 2), false, ""},
+      {"a header alone", ga.substr(0, 10), false, ""},
       {"a truncated second member", ga + gb.substr(0, gb.size() - 4), false, ""},
       {"a bad check", bad_check, false, ""},
       {"a size that is not the text's", bad_size, false, ""},
