@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <libintl.h>
 #include <spawn.h>
 #include <sys/file.h>
@@ -417,48 +418,241 @@ private:
   std::vector<char> buffer_;
 };
 
-// Whether the file open on fd, decompressed by program, is exactly text.
-// A compressor that exits 0 without writing what it was given must not
-// replace the dir file. Reports the failure itself.
-bool reads_back_as(int fd, const char *program, const std::string &text, const std::string &name) {
-  std::string command = concat(program, " -cd", "");
+// Sets O_NONBLOCK on our end of a pipe (the child's end stays blocking).
+void set_nonblocking(int fd) {
+  int flags = fcntl(fd, F_GETFL);
+  if (flags >= 0) fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+}
+
+// The check that a new compressed file gives back exactly the text written: a
+// compressor that exits 0 without writing what it was given must not replace
+// the dir file. `PROG -cd` gets the bytes of the file on its standard input
+// (so that it can be started before the file is finished) and what it writes
+// is compared with the text.
+class read_back_check {
+public:
+  read_back_check(const char *program, const std::string &text)
+      : program_(program), command_(concat(program, " -cd", "")), text_(text) {}
+  ~read_back_check() { abandon(); }
+  read_back_check(const read_back_check &) = delete;
+  read_back_check &operator=(const read_back_check &) = delete;
+
+  bool started() const { return pid_ >= 0 || failure_ != failure::none; }
+
+  // Starts the decompressor; a failure to start is the check's verdict.
+  void start() {
+    int in[2], out[2];
+    if (pipe2(in, O_CLOEXEC) != 0) return fail_with_errno();
+    if (pipe2(out, O_CLOEXEC) != 0) {
+      close_fd(in[0]);
+      close_fd(in[1]);
+      return fail_with_errno();
+    }
+    int rc = start_filter(program_, "-cd", in[0], out[1], &pid_);
+    close_fd(in[0]);
+    close_fd(out[1]);
+    to_child_ = in[1];
+    from_child_ = out[0];
+    if (rc != 0) {
+      pid_ = -1;
+      failure_ = failure::start;
+      error_number_ = rc;
+      return close_pipes();
+    }
+    set_nonblocking(to_child_);
+    set_nonblocking(from_child_);
+  }
+
+  // Gives the decompressor the whole file, waits for its end and compares;
+  // true when the text came back exactly.
+  bool finish(std::string_view file) {
+    std::vector<pollfd> fds;
+    while (from_child_ >= 0) {
+      fds.clear();
+      if (to_child_ >= 0) fds.push_back({to_child_, POLLOUT, 0});
+      fds.push_back({from_child_, POLLIN, 0});
+      if (poll(fds.data(), fds.size(), -1) < 0) {
+        if (errno == EINTR) continue;
+        fail_with_errno();
+        break;
+      }
+      if (to_child_ >= 0 && fds[0].revents) feed(file);
+      if (fds.back().revents) take_output();
+    }
+    close_pipes();
+    if (pid_ >= 0) {
+      int status = wait_for_child(pid_);
+      pid_ = -1;
+      // A decompressor stopped by the closed pipe after a difference fails too.
+      if (failure_ == failure::none && (status == -1 || child_failed(status)))
+        failure_ = failure::differs;
+    }
+    if (failure_ == failure::none && seen_ != text_.size()) failure_ = failure::differs;
+    return failure_ == failure::none;
+  }
+
+  // The message of a failed check.
+  void report(const std::string &name) const {
+    if (failure_ == failure::start)
+      error("%s: %s: %s", name.c_str(), command_.c_str(), std::strerror(error_number_));
+    else if (failure_ == failure::system)
+      error("%s: %s", name.c_str(), std::strerror(error_number_));
+    else
+      error(_("%s: %s does not give back the text written"), name.c_str(), command_.c_str());
+  }
+
+  // Ends a check whose verdict no longer matters.
+  void abandon() {
+    close_pipes();
+    if (pid_ >= 0) {
+      kill(pid_, SIGKILL);
+      wait_for_child(pid_);
+      pid_ = -1;
+    }
+  }
+
+  // A failure of the system around the check (reading the file, a pipe).
+  void fail_with_errno() {
+    if (failure_ == failure::none) {
+      failure_ = failure::system;
+      error_number_ = errno;
+    }
+    close_pipes();
+  }
+
+private:
+  enum class failure { none, start, system, differs };
+
+  void close_input() {
+    if (to_child_ >= 0) close_fd(to_child_);
+    to_child_ = -1;
+  }
+  void close_pipes() {
+    close_input();
+    if (from_child_ >= 0) close_fd(from_child_);
+    from_child_ = -1;
+  }
+
+  void feed(std::string_view file) {
+    while (given_ < file.size()) {
+      ssize_t k = write(to_child_, file.data() + given_, file.size() - given_);
+      if (k < 0) {
+        if (errno == EINTR) continue;
+        if (errno == EAGAIN) return;
+        // A decompressor that stopped reading is judged by its output and status.
+        break;
+      }
+      given_ += static_cast<size_t>(k);
+    }
+    close_input();
+  }
+
+  void take_output() {
+    char buf[65536];
+    for (;;) {
+      ssize_t k = read(from_child_, buf, sizeof buf);
+      if (k < 0) {
+        if (errno == EINTR) continue;
+        if (errno != EAGAIN) fail_with_errno();
+        return;
+      }
+      size_t n = static_cast<size_t>(k);
+      if (n == 0 || n > text_.size() - seen_ || std::memcmp(buf, text_.data() + seen_, n) != 0) {
+        // At its end, or at a difference: the decompressor is left to end on
+        // the closed pipes and waited for.
+        if (n != 0) failure_ = failure::differs;
+        return close_pipes();
+      }
+      seen_ += n;
+    }
+  }
+
+  const char *program_;
+  std::string command_;
+  const std::string &text_;
+  pid_t pid_ = -1;
+  int to_child_ = -1, from_child_ = -1;
+  size_t given_ = 0;
+  size_t seen_ = 0;
+  failure failure_ = failure::none;
+  int error_number_ = 0;
+};
+
+// Compresses text through program into the temporary file fd and checks that
+// the file gives back the text. On any failure the run ends with its message,
+// the temporary file removed.
+void compress_into(int fd, const std::string &name, const std::string &temp, const char *program,
+                   const std::string &text) {
   int p[2];
-  if (lseek(fd, 0, SEEK_SET) != 0 || pipe2(p, O_CLOEXEC) != 0) {
-    error("%s: %s", name.c_str(), std::strerror(errno));
-    return false;
+  if (pipe2(p, O_CLOEXEC) != 0) {
+    int e = errno;
+    close_fd(fd);
+    write_failed(name, temp, e);
   }
   pid_t pid;
-  int rc = start_filter(program, "-cd", fd, p[1], &pid);
-  close_fd(p[1]);
-  if (rc != 0) {
-    close_fd(p[0]);
-    error("%s: %s: %s", name.c_str(), command.c_str(), std::strerror(rc));
-    return false;
-  }
-  std::vector<char> buf(65536);
-  size_t seen = 0;
-  bool same = true;
-  for (;;) {
-    ssize_t k = read_full(p[0], buf.data(), buf.size());
-    if (k <= 0) {
-      same = k == 0 && seen == text.size();
-      break;
-    }
-    size_t n = static_cast<size_t>(k);
-    if (n > text.size() - seen || std::memcmp(buf.data(), text.data() + seen, n) != 0) {
-      same = false;
-      break;
-    }
-    seen += n;
-  }
+  int rc = start_filter(program, nullptr, p[0], fd, &pid);
   close_fd(p[0]);
-  // A decompressor stopped by the closed pipe after a difference fails too.
-  int status = wait_for_child(pid);
-  if (!same || status == -1 || child_failed(status)) {
-    error(_("%s: %s does not give back the text written"), name.c_str(), command.c_str());
-    return false;
+  if (rc != 0) {
+    close_fd(p[1]);
+    close_fd(fd);
+    write_failed(name, temp, rc);
   }
-  return true;
+  read_back_check check(program, text);
+  // The check's decompressor starts while the compressor works, once the
+  // compressor has begun to read (more than the pipe holds has gone in), and
+  // waits there for the finished file. A text the pipe holds is checked after
+  // the compressor is done.
+  int held = fcntl(p[1], F_GETPIPE_SZ);
+  size_t first = held > 0 ? std::min(static_cast<size_t>(held) + 1, text.size()) : text.size();
+  // SIGPIPE is ignored for the whole run: a compressor that dies early gives
+  // an error here, not the end of the tool.
+  int e = write_all(p[1], text.data(), first);
+  if (e == 0 && first < text.size()) {
+    check.start();
+    e = write_all(p[1], text.data() + first, text.size() - first);
+  }
+  if (close(p[1]) != 0 && e == 0) e = errno;
+  int status = wait_for_child(pid);
+  if (status == -1 || child_failed(status)) {
+    int wait_error = errno;
+    check.abandon();
+    close_fd(fd);
+    if (status == -1) write_failed(name, temp, wait_error);
+    report_child_failure(name, program, status);
+    drop_temp_and_exit(temp);
+  }
+  if (e != 0) {
+    check.abandon();
+    close_fd(fd);
+    write_failed(name, temp, e);
+  }
+
+  // The check is given the whole file as the compressor left it.
+  struct stat st;
+  std::string whole;
+  if (fstat(fd, &st) != 0 || lseek(fd, 0, SEEK_SET) != 0) {
+    check.fail_with_errno();
+  } else {
+    whole.resize(static_cast<size_t>(st.st_size));
+    ssize_t k = read_full(fd, whole.data(), whole.size());
+    if (k != static_cast<ssize_t>(whole.size())) {
+      if (k >= 0) errno = EIO;
+      check.fail_with_errno();
+    }
+  }
+  if (!check.started()) check.start();
+  // The file reaches the disk while the decompressor starts.
+  if (fsync(fd) != 0) {
+    e = errno;
+    check.abandon();
+    close_fd(fd);
+    write_failed(name, temp, e);
+  }
+  if (!check.finish(whole)) {
+    check.report(name);
+    close_fd(fd);
+    drop_temp_and_exit(temp);
+  }
 }
 
 } // namespace
@@ -546,37 +740,7 @@ void write_dir_file(const std::string &name, const text_producer &produce, const
     std::string text;
     string_sink sink(text);
     produce(sink);
-    int p[2];
-    if (pipe2(p, O_CLOEXEC) != 0) {
-      e = errno;
-      close_fd(fd);
-      write_failed(name, temp, e);
-    }
-    pid_t pid;
-    int rc = start_filter(program, nullptr, p[0], fd, &pid);
-    close_fd(p[0]);
-    if (rc != 0) {
-      close_fd(p[1]);
-      close_fd(fd);
-      write_failed(name, temp, rc);
-    }
-    // SIGPIPE is ignored for the whole run: a compressor that dies early
-    // gives an error here, not the end of the tool.
-    e = write_all(p[1], text.data(), text.size());
-    if (close(p[1]) != 0 && e == 0) e = errno;
-    int status = wait_for_child(pid);
-    if (status == -1 || child_failed(status)) {
-      int wait_error = errno;
-      close_fd(fd);
-      if (status == -1) write_failed(name, temp, wait_error);
-      report_child_failure(name, program, status);
-      drop_temp_and_exit(temp);
-    }
-    if (e == 0 && fsync(fd) != 0) e = errno;
-    if (e == 0 && !reads_back_as(fd, program, text, name)) {
-      close_fd(fd);
-      drop_temp_and_exit(temp);
-    }
+    compress_into(fd, name, temp, program, text);
   } else {
     fd_sink sink(fd);
     produce(sink);

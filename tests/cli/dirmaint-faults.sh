@@ -39,11 +39,12 @@ as_user() {
   fi
 }
 
-# A dir file of about 16 KB whose text does not compress well.
+# A dir file of about 16 KB (or more, with a count of random bytes) whose
+# text does not compress well.
 make_big_dir() {
   cp "$FIXTURES/dirmaint/dir" "$1"
   printf '\nNoise\n' >>"$1"
-  head -c 12000 /dev/urandom | od -An -tx1 | tr -d ' \n' | fold -w 60 |
+  head -c "${2:-12000}" /dev/urandom | od -An -tx1 | tr -d ' \n' | fold -w 60 |
     sed 's/^/* N&: (n).  x/' >>"$1"
 }
 
@@ -195,6 +196,64 @@ BROKEN=$work/broken PATH="$work/bin:$PATH" "$DIRMAINT" foo.info fake/dir.gz 2>er
 expect "read back fails" 1 '^dirmaint: fake/dir.gz: gzip -cd does not give back the text written$'
 same "read back fails" fake/dir.gz fake/orig.gz
 clean "read back fails" fake
+
+# 9b. The same with dir texts larger than a pipe holds, where the check
+# starts while the compressor still works: each compressor that does not
+# write the whole text is refused, one that writes it as several gzip
+# members is not. Each row: the compressor's body, %, the expected end.
+mkdir -p lie
+make_big_dir lie/small 2000 && make_big_dir lie/large 80000
+for size in small large; do
+  while IFS='%' read -r body want; do
+    cat >bin/gzip <<EOS
+#!/bin/sh
+[ "\$1" = -cd ] && exec /bin/gzip -cd
+t=\$(mktemp "$work/lie/part.XXXXXX")
+$body
+rm -f "\$t"
+EOS
+    /bin/gzip -c lie/$size >lie/dir.gz && cp lie/dir.gz lie/orig.gz
+    PATH="$work/bin:$PATH" "$DIRMAINT" foo.info lie/dir.gz 2>err; st=$?
+    case $want in
+    refused)
+      expect "$size: $body" 1 '^dirmaint: lie/dir.gz: gzip -cd does not give back the text written$'
+      same "$size: $body" lie/dir.gz lie/orig.gz ;;
+    accepted)
+      [ "$st" = 0 ] && [ ! -s err ] && pass || { fail "$size: $body: status $st"; cat err; }
+      cp lie/$size lie/want && "$DIRMAINT" foo.info lie/want
+      /bin/gzip -dc lie/dir.gz | cmp -s - lie/want && pass || fail "$size: $body: text" ;;
+    *)
+      expect "$size: $body" 1 "$want"
+      same "$size: $body" lie/dir.gz lie/orig.gz ;;
+    esac
+    clean "$size: $body" lie
+  done <<'ROWS'
+cat >/dev/null%refused
+cat >/dev/null; echo other | /bin/gzip -c%refused
+/bin/gzip -c >"$t"; head -c -4 "$t"%refused
+/bin/gzip -c >"$t"; head -c 40 "$t"%refused
+/bin/gzip -c; echo junk%refused
+cat >"$t"; head -c 3000 "$t" | /bin/gzip -c%refused
+/bin/gzip -c; /bin/gzip -c </dev/null%accepted
+cat >"$t"; head -c 3000 "$t" | /bin/gzip -c; tail -c +3001 "$t" | /bin/gzip -c%accepted
+cat >/dev/null; exit 3%^dirmaint: lie/dir.gz: gzip exited with status 3$
+/bin/gzip -c; kill -9 $$%^dirmaint: lie/dir.gz: gzip was killed by signal 9$
+ROWS
+done
+# A decompressor that fails on what the compressor wrote, once the
+# compressor has begun, is a failure with a large text too.
+cat >bin/gzip <<'EOS'
+#!/bin/sh
+if [ "$1" = -cd ]; then [ -e "$BROKEN" ] && exit 2; exec /bin/gzip -cd; fi
+touch "$BROKEN"
+exec /bin/gzip -c
+EOS
+rm -f broken
+/bin/gzip -c lie/large >lie/dir.gz && cp lie/dir.gz lie/orig.gz
+BROKEN=$work/broken PATH="$work/bin:$PATH" "$DIRMAINT" foo.info lie/dir.gz 2>err; st=$?
+expect "large: read back fails" 1 '^dirmaint: lie/dir.gz: gzip -cd does not give back the text written$'
+same "large: read back fails" lie/dir.gz lie/orig.gz
+clean "large: read back fails" lie
 
 # 10. A run that fails, or has nothing to write, makes no dir file.
 mkdir nodir
