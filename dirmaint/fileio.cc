@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <fcntl.h>
 #include <poll.h>
 #include <libintl.h>
@@ -19,6 +21,7 @@
 #include <ctime>
 #include <unistd.h>
 #include <vector>
+#include <zlib.h>
 
 #include "dirmaint/diag.h"
 
@@ -38,6 +41,9 @@ struct stream {
   const char *program = nullptr;
   // Bytes already read from a plain file (its signature block).
   std::string head;
+  // The compressed file itself, kept open for gzip data, which is inflated
+  // here while the decompressor starts; -1 otherwise.
+  int source_fd = -1;
   // Not found, and the create routine allows a new dir file.
   bool missing = false;
 };
@@ -157,7 +163,10 @@ stream open_possibly_compressed_file(const char *name, create_routine create) {
   if (pipe2(p, O_CLOEXEC) != 0) pfatal_with_name(s.opened_name.c_str());
   int rc = start_filter(s.program, "-cd", s.fd, p[1], &s.pid);
   close_fd(p[1]);
-  close_fd(s.fd);
+  if (rc == 0 && std::strcmp(s.program, "gzip") == 0)
+    s.source_fd = s.fd;
+  else
+    close_fd(s.fd);
   if (rc != 0) {
     errno = rc;
     std::string what = concat(s.program, " -cd < ", s.opened_name.c_str());
@@ -166,6 +175,35 @@ stream open_possibly_compressed_file(const char *name, create_routine create) {
   s.fd = p[0];
   s.pipe_flag = 1;
   return s;
+}
+
+// Where the dir or Info file is gzip data of whole members: its text, inflated
+// here. The decompressor already started on it is then not needed and ended.
+bool inflate_instead(stream &s, std::string &text) {
+  int fd = s.source_fd;
+  s.source_fd = -1;
+  struct stat st;
+  std::vector<unsigned char> data;
+  bool whole = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 13;
+  if (whole) {
+    data.resize(static_cast<size_t>(st.st_size));
+    size_t got = 0;
+    while (whole && got < data.size()) {
+      ssize_t k = pread(fd, data.data() + got, data.size() - got, static_cast<off_t>(got));
+      if (k < 0 && errno == EINTR) continue;
+      whole = k > 0;
+      if (whole) got += static_cast<size_t>(k);
+    }
+  }
+  close_fd(fd);
+  if (!whole || !inflate_gzip_members(data.data(), data.size(), text)) {
+    text.clear();
+    return false;
+  }
+  close_fd(s.fd);
+  kill(s.pid, SIGKILL);
+  wait_for_child(s.pid);
+  return true;
 }
 
 } // namespace
@@ -235,6 +273,11 @@ file_text readfile(const char *name, create_routine create) {
     return result;
   }
   std::string &text = result.owned;
+  if (s.source_fd >= 0 && inflate_instead(s, text)) {
+    result.opened_name = std::move(s.opened_name);
+    result.compression_program = s.program;
+    return result;
+  }
   text = std::move(s.head);
   if (!s.pipe_flag) {
     struct stat st;
@@ -296,6 +339,56 @@ file_text readfile(const char *name, create_routine create) {
   result.opened_name = std::move(s.opened_name);
   result.compression_program = s.program;
   return result;
+}
+
+bool inflate_gzip_members(const unsigned char *data, size_t size, std::string &text) {
+  auto member_at = [&](size_t at) {
+    return size - at >= 3 && data[at] == 0x1f && data[at + 1] == 0x8b && data[at + 2] == Z_DEFLATED;
+  };
+  // The smallest member has 20 bytes; larger data than one pass of the
+  // inflater takes would be beyond the line model.
+  if (size < 20 || size > 0xffffffffu || !member_at(0)) return false;
+  z_stream z{};
+  if (inflateInit2(&z, 16 + MAX_WBITS) != Z_OK) return false;
+  std::unique_ptr<z_stream, int (*)(z_stream *)> end(&z, inflateEnd);
+  // The size the last member states, as room to reserve: only a hint, and
+  // never more than a text compressed sixty-four times would need.
+  uint32_t stated =
+      static_cast<uint32_t>(data[size - 4]) | static_cast<uint32_t>(data[size - 3]) << 8 |
+      static_cast<uint32_t>(data[size - 2]) << 16 | static_cast<uint32_t>(data[size - 1]) << 24;
+  text.clear();
+  text.reserve(std::min<size_t>(stated, size * 64));
+  size_t produced = 0;
+  z.next_in = const_cast<unsigned char *>(data);
+  z.avail_in = static_cast<uInt>(size);
+  // The text is made ready a piece at a time, each piece written while it is
+  // in the cache.
+  constexpr size_t piece = size_t{1} << 20;
+  for (;;) {
+    if (produced == text.size()) {
+      // Texts beyond the line model are left to the decompressor's path.
+      if (produced > 0xffffffffu) return false;
+      size_t spare = text.capacity() - produced;
+      text.resize(produced + (spare ? std::min(spare, piece) : std::max(produced, piece)));
+    }
+    size_t room = std::min<size_t>(text.size() - produced, size_t{1} << 30);
+    z.next_out = reinterpret_cast<unsigned char *>(text.data() + produced);
+    z.avail_out = static_cast<uInt>(room);
+    int status = inflate(&z, Z_NO_FLUSH);
+    produced += room - z.avail_out;
+    if (status == Z_STREAM_END) {
+      size_t at = size - z.avail_in;
+      if (at == size) break;
+      if (!member_at(at) || inflateReset(&z) != Z_OK) return false;
+    } else if (status != Z_OK && status != Z_BUF_ERROR) {
+      return false;
+    } else if (z.avail_out != 0) {
+      // Room was left and no end was reached: the data ends inside a member.
+      return false;
+    }
+  }
+  text.resize(produced);
+  return true;
 }
 
 std::string dir_file_template() {
@@ -463,9 +556,21 @@ public:
     set_nonblocking(from_child_);
   }
 
-  // Gives the decompressor the whole file, waits for its end and compares;
-  // true when the text came back exactly.
-  bool finish(std::string_view file) {
+  // Gives the decompressor the whole file, as much as the pipe takes now and
+  // the rest in finish. The file must outlive the check.
+  void give(std::string_view file) {
+    file_ = file;
+    if (to_child_ < 0) return;
+    // Room for the whole file and text where the system allows it, so that
+    // neither side waits for the other a piece at a time.
+    fcntl(to_child_, F_SETPIPE_SZ, static_cast<int>(std::min<size_t>(file.size(), 1 << 20)));
+    fcntl(from_child_, F_SETPIPE_SZ, static_cast<int>(std::min<size_t>(text_.size(), 1 << 20)));
+    feed();
+  }
+
+  // Waits for the decompressor's end and compares; true when the text came
+  // back exactly.
+  bool finish() {
     std::vector<pollfd> fds;
     while (from_child_ >= 0) {
       fds.clear();
@@ -476,7 +581,7 @@ public:
         fail_with_errno();
         break;
       }
-      if (to_child_ >= 0 && fds[0].revents) feed(file);
+      if (to_child_ >= 0 && fds[0].revents) feed();
       if (fds.back().revents) take_output();
     }
     close_pipes();
@@ -533,9 +638,9 @@ private:
     from_child_ = -1;
   }
 
-  void feed(std::string_view file) {
-    while (given_ < file.size()) {
-      ssize_t k = write(to_child_, file.data() + given_, file.size() - given_);
+  void feed() {
+    while (given_ < file_.size()) {
+      ssize_t k = write(to_child_, file_.data() + given_, file_.size() - given_);
       if (k < 0) {
         if (errno == EINTR) continue;
         if (errno == EAGAIN) return;
@@ -572,23 +677,66 @@ private:
   const std::string &text_;
   pid_t pid_ = -1;
   int to_child_ = -1, from_child_ = -1;
+  std::string_view file_;
   size_t given_ = 0;
   size_t seen_ = 0;
   failure failure_ = failure::none;
   int error_number_ = 0;
 };
 
-// Compresses text through program into the temporary file fd and checks that
-// the file gives back the text. On any failure the run ends with its message,
-// the temporary file removed.
+// Keeps the whole text, to compare with what the file gives back, and passes
+// it on to the compressor a piece at a time while it is made. The check's
+// decompressor starts while the compressor works, once the compressor has
+// begun to read (more than the pipe holds has gone in), and waits there for
+// the finished file; a text the pipe holds is checked after the compressor.
+class compressor_sink final : public text_sink {
+public:
+  compressor_sink(int fd, std::string &text, read_back_check &check)
+      : fd_(fd), text_(text), check_(check) {
+    int held = fcntl(fd, F_GETPIPE_SZ);
+    held_ = held > 0 ? static_cast<size_t>(held) : SIZE_MAX;
+  }
+  using text_sink::put;
+  void put(const char *bytes, size_t n) override {
+    text_.append(bytes, n);
+    if (text_.size() - sent_ >= piece) send();
+  }
+  // Sends the rest; 0 or the error number of the first failing write.
+  int finish() {
+    send();
+    return error_;
+  }
+
+private:
+  static constexpr size_t piece = 64 * 1024;
+  void send() {
+    if (error_ || sent_ == text_.size()) return;
+    // SIGPIPE is ignored for the whole run: a compressor that dies early
+    // gives an error here, not the end of the tool.
+    error_ = write_all(fd_, text_.data() + sent_, text_.size() - sent_);
+    sent_ = text_.size();
+    if (!error_ && sent_ > held_ && !check_.started()) check_.start();
+  }
+  int fd_;
+  std::string &text_;
+  read_back_check &check_;
+  size_t held_;
+  size_t sent_ = 0;
+  int error_ = 0;
+};
+
+// Compresses the text made by produce through program into the temporary
+// file fd and checks that the file gives back the text. On any failure the
+// run ends with its message, the temporary file removed.
 void compress_into(int fd, const std::string &name, const std::string &temp, const char *program,
-                   const std::string &text) {
+                   const text_producer &produce) {
   int p[2];
   if (pipe2(p, O_CLOEXEC) != 0) {
     int e = errno;
     close_fd(fd);
     write_failed(name, temp, e);
   }
+  // Started first: the compressor gets ready while the text is made.
   pid_t pid;
   int rc = start_filter(program, nullptr, p[0], fd, &pid);
   close_fd(p[0]);
@@ -597,20 +745,11 @@ void compress_into(int fd, const std::string &name, const std::string &temp, con
     close_fd(fd);
     write_failed(name, temp, rc);
   }
+  std::string text;
   read_back_check check(program, text);
-  // The check's decompressor starts while the compressor works, once the
-  // compressor has begun to read (more than the pipe holds has gone in), and
-  // waits there for the finished file. A text the pipe holds is checked after
-  // the compressor is done.
-  int held = fcntl(p[1], F_GETPIPE_SZ);
-  size_t first = held > 0 ? std::min(static_cast<size_t>(held) + 1, text.size()) : text.size();
-  // SIGPIPE is ignored for the whole run: a compressor that dies early gives
-  // an error here, not the end of the tool.
-  int e = write_all(p[1], text.data(), first);
-  if (e == 0 && first < text.size()) {
-    check.start();
-    e = write_all(p[1], text.data() + first, text.size() - first);
-  }
+  compressor_sink sink(p[1], text, check);
+  produce(sink);
+  int e = sink.finish();
   if (close(p[1]) != 0 && e == 0) e = errno;
   int status = wait_for_child(pid);
   if (status == -1 || child_failed(status)) {
@@ -641,14 +780,15 @@ void compress_into(int fd, const std::string &name, const std::string &temp, con
     }
   }
   if (!check.started()) check.start();
-  // The file reaches the disk while the decompressor starts.
+  check.give(whole);
+  // The file reaches the disk while the decompressor works.
   if (fsync(fd) != 0) {
     e = errno;
     check.abandon();
     close_fd(fd);
     write_failed(name, temp, e);
   }
-  if (!check.finish(whole)) {
+  if (!check.finish()) {
     check.report(name);
     close_fd(fd);
     drop_temp_and_exit(temp);
@@ -736,11 +876,7 @@ void write_dir_file(const std::string &name, const text_producer &produce, const
 
   int e = 0;
   if (program) {
-    // The whole text is kept to compare with what the file gives back.
-    std::string text;
-    string_sink sink(text);
-    produce(sink);
-    compress_into(fd, name, temp, program, text);
+    compress_into(fd, name, temp, program, produce);
   } else {
     fd_sink sink(fd);
     produce(sink);
