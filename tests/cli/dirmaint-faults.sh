@@ -184,18 +184,6 @@ EOS
   same "lying compressor: $fake" fake/dir.gz fake/orig.gz
   clean "lying compressor: $fake" fake
 done
-# A decompressor that fails on what the compressor wrote is a failure too.
-cat >bin/gzip <<'EOS'
-#!/bin/sh
-if [ "$1" = -cd ]; then [ -e "$BROKEN" ] && exit 2; exec /bin/gzip -cd; fi
-touch "$BROKEN"
-exec /bin/gzip -c
-EOS
-rm -f broken
-BROKEN=$work/broken PATH="$work/bin:$PATH" "$DIRMAINT" foo.info fake/dir.gz 2>err; st=$?
-expect "read back fails" 1 '^dirmaint: fake/dir.gz: gzip -cd does not give back the text written$'
-same "read back fails" fake/dir.gz fake/orig.gz
-clean "read back fails" fake
 
 # 9b. The same with dir texts larger than a pipe holds, where the check
 # starts while the compressor still works: each compressor that does not
@@ -240,20 +228,25 @@ cat >/dev/null; exit 3%^dirmaint: lie/dir.gz: gzip exited with status 3$
 /bin/gzip -c; kill -9 $$%^dirmaint: lie/dir.gz: gzip was killed by signal 9$
 ROWS
 done
-# A decompressor that fails on what the compressor wrote, once the
-# compressor has begun, is a failure with a large text too.
+# A decompressor that fails on what the compressor wrote is a failure too,
+# also where it starts while the compressor works (a large text).
 cat >bin/gzip <<'EOS'
 #!/bin/sh
 if [ "$1" = -cd ]; then [ -e "$BROKEN" ] && exit 2; exec /bin/gzip -cd; fi
 touch "$BROKEN"
 exec /bin/gzip -c
 EOS
-rm -f broken
-/bin/gzip -c lie/large >lie/dir.gz && cp lie/dir.gz lie/orig.gz
-BROKEN=$work/broken PATH="$work/bin:$PATH" "$DIRMAINT" foo.info lie/dir.gz 2>err; st=$?
-expect "large: read back fails" 1 '^dirmaint: lie/dir.gz: gzip -cd does not give back the text written$'
-same "large: read back fails" lie/dir.gz lie/orig.gz
-clean "large: read back fails" lie
+# read_back_fails NAME FOLDER SOURCE: FOLDER/dir.gz made from SOURCE stays.
+read_back_fails() {
+  /bin/gzip -c "$3" >"$2/dir.gz" && cp "$2/dir.gz" "$2/orig.gz"
+  rm -f broken
+  BROKEN=$work/broken PATH="$work/bin:$PATH" "$DIRMAINT" foo.info "$2/dir.gz" 2>err; st=$?
+  expect "$1" 1 "^dirmaint: $2/dir.gz: gzip -cd does not give back the text written\$"
+  same "$1" "$2/dir.gz" "$2/orig.gz"
+  clean "$1" "$2"
+}
+read_back_fails "read back fails" fake "$FIXTURES/dirmaint/dir"
+read_back_fails "large: read back fails" lie lie/large
 
 # 10. A run that fails, or has nothing to write, makes no dir file.
 mkdir nodir
