@@ -105,6 +105,21 @@ for z in gzip:gz xz:xz bzip2:bz2; do
   same "truncated $prog info" t/dir t/orig
 done
 
+# 4b. Gzip dir files of several members, or with zeros after the data (which
+# the decompressor takes), are read as their text.
+mkdir -p members && make_big_dir members/plain 80000
+cp members/plain members/want && "$DIRMAINT" foo.info members/want
+for build in 'head -c 5000 members/plain | gzip -c; tail -c +5001 members/plain | gzip -c' \
+  'gzip -c </dev/null; gzip -c members/plain; gzip -c </dev/null' \
+  'gzip -c members/plain; head -c 512 /dev/zero'; do
+  sh -c "$build" >members/dir.gz
+  "$DIRMAINT" foo.info members/dir.gz 2>err; st=$?
+  if [ "$st" = 0 ] && [ ! -s err ] && gzip -dc members/dir.gz | cmp -s - members/want; then pass; else
+    fail "read as its text: $build: status $st"; cat err
+  fi
+  clean "read as its text: $build" members
+done
+
 # 5. Read errors: a folder as dir file, an empty file, an unreadable file.
 mkdir isdir
 "$DIRMAINT" foo.info isdir 2>err; st=$?
