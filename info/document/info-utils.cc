@@ -59,10 +59,21 @@ int parse_line_number(std::string_view digits) {
 
 // canonicalize_whitespace of the bytes of `string` from `begin` on.
 void collapse_whitespace_after(std::string &string, size_t begin) {
-  // In place: what is kept never runs ahead of what has been read.
-  size_t w = begin;
+  auto blank_or_newline = [](char c) { return c == ' ' || c == '\t' || c == '\n'; };
+  // Most names have nothing to collapse: single spaces between words. Those bytes stay.
+  const size_t size = string.size();
+  size_t r = begin;
+  for (; r < size; r++) {
+    char c = string[r];
+    if (c == '\t' || c == '\n') break;
+    if (c == ' ' && (r == begin || r + 1 == size || blank_or_newline(string[r + 1]))) break;
+  }
+  if (r == size) return;
+  // In place from there: what is kept never runs ahead of what has been read. What is
+  // kept so far ends with a byte that is no whitespace, or is nothing.
+  size_t w = r;
   bool pending = false;
-  for (size_t r = begin; r < string.size(); r++) {
+  for (; r < size; r++) {
     char c = string[r];
     if (c == ' ' || c == '\t' || c == '\n') {
       pending = w != begin;
@@ -82,7 +93,9 @@ template <typename item_function>
 void scan_references(bool menu, const search_binding *binding, item_function item) {
   const char *text = binding->text;
   if (!text) return;
-  const folded_string marker(menu ? "\n* " : "*Note");
+  // No byte of the markers has a case that depends on the locale.
+  static const folded_string menu_marker("\n* "), note_marker("*Note");
+  const folded_string &marker = menu ? menu_marker : note_marker;
   const int64_t marker_length = menu ? 3 : 5;
   const int64_t lo = std::min(binding->start, binding->end);
   const int64_t hi = std::max(binding->start, binding->end);
@@ -285,11 +298,20 @@ int64_t folded_string::find(const char *text, int64_t from, int64_t to) const {
 }
 
 long folded_string::in_line(const char *text) const {
-  // A line that begins with the string as it is has its first match there.
-  if (one_line_ && std::strncmp(text, plain_.c_str(), plain_.size()) == 0)
-    return static_cast<long>(plain_.size());
-  int64_t at = find(text, 0, strchrnul(text, '\n') - text);
-  return at < 0 ? -1 : static_cast<long>(at + static_cast<int64_t>(plain_.size()));
+  if (!one_line_) {
+    int64_t at = find(text, 0, strchrnul(text, '\n') - text);
+    return at < 0 ? -1 : static_cast<long>(at + static_cast<int64_t>(plain_.size()));
+  }
+  // Lines are short, and labels stand early in them: one walk finds the match or the end
+  // of the line. No byte of the string ends a line, so a match never runs past it.
+  const char first = plain_[0], other = swapped_[0];
+  for (const char *c = text;; c++) {
+    if (*c == first || *c == other) {
+      if (matches_at(c)) return static_cast<long>(c - text) + static_cast<long>(plain_.size());
+    } else if (*c == '\n' || *c == '\0') {
+      return -1;
+    }
+  }
 }
 
 void info_parse_node(std::string_view node_text, int mode) {
