@@ -185,8 +185,10 @@ size_t first_loaded_match(std::string_view name) {
 }
 
 // The offset that a tag-table line gives after its DEL, as strtol reads it; -1 when it does
-// not fit. Plain digits, as nearly every line has them, are read here.
-long tag_offset_number(const char *digits) {
+// not fit. Plain digits, as nearly every line has them, are read here, and *end is then set
+// just past them; otherwise to null.
+long tag_offset_number(const char *digits, const char **end) {
+  *end = nullptr;
   if (*digits < '0' || *digits > '9') {
     errno = 0;
     long off = strtol(digits, nullptr, 10);
@@ -197,12 +199,14 @@ long tag_offset_number(const char *digits) {
   for (; *digits >= '0' && *digits <= '9'; digits++)
     overflow |=
         __builtin_mul_overflow(off, 10, &off) || __builtin_add_overflow(off, *digits - '0', &off);
+  *end = digits;
   return overflow ? -1 : off;
 }
 
-// Reads one tag-table line beginning at `p` (offset in fb->text, below `end`) into an entry.
-// Returns the offset of the next line, or -1 when the line ends the reading.
-long read_tag_line(file_buffer *fb, long p, bool *made) {
+// Reads one tag-table line beginning at `p` (offset in fb->text, below `end`) into an entry,
+// whose offset counts bytes as read when `as_read`. Returns the offset of the next line, or -1
+// when the line ends the reading.
+long read_tag_line(file_buffer *fb, long p, bool *made, bool as_read) {
   const char *text = fb->text;
   const char *line = text + p;
   if (!*made && at_indirect_label(line)) return next_line(fb, p);
@@ -218,13 +222,16 @@ long read_tag_line(file_buffer *fb, long p, bool *made) {
   const char *text_end = text + fb->text_length;
   auto del = static_cast<const char *>(memchr(name, 0x7f, static_cast<size_t>(text_end - name)));
   if (!del) return next_line(fb, p);
-  tag_entry tag;
+  tag_entry &tag = fb->tags.emplace_back();
   tag.file_path = fb->full_path.c_str();
   tag.name.assign(name, static_cast<size_t>(del - name));
-  tag.offset = tag_offset_number(del + 1);
+  const char *digits_end;
+  tag.offset = tag_offset_number(del + 1, &digits_end);
   tag.length = anchor ? 0 : -1;
-  fb->tags.push_back(std::move(tag));
+  tag.offset_translated = as_read;
   *made = true;
+  // The line mostly ends right after its number.
+  if (digits_end && digits_end < text_end && *digits_end == '\n') return digits_end + 1 - text;
   return next_line(fb, (del + 1) - text);
 }
 
@@ -676,9 +683,11 @@ void get_nodes_of_tags_table(file_buffer *fb, const search_binding *table) {
   for (const char *c = fb->text + p, *end = fb->text + table->end; c < end; c++)
     lines += *c == '\n';
   fb->tags.reserve(fb->tags.size() + lines);
+  // Offsets into a text read as stored need no translation.
+  const bool as_read = !fb->contents || fb->contents->removals.empty();
   bool made = false;
   while (p >= 0 && p < table->end)
-    p = read_tag_line(fb, p, &made);
+    p = read_tag_line(fb, p, &made, as_read);
 }
 
 void get_tags_of_indirect_tags_table(file_buffer *fb, const search_binding *indirect,
@@ -781,8 +790,9 @@ void build_tags(file_buffer *fb) {
   search_binding table{text, table_start, table_end, 0};
   if (!at_indirect_label(text + tags_match)) {
     get_nodes_of_tags_table(fb, &table);
-    for (tag_entry &tag : fb->tags)
-      translate_tag_offset(&tag, fb->contents.get());
+    if (fb->contents && !fb->contents->removals.empty())
+      for (tag_entry &tag : fb->tags)
+        translate_tag_offset(&tag, fb->contents.get());
     return;
   }
 
