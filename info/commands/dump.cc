@@ -108,6 +108,24 @@ void report_writing(const std::string &file, const std::string &name) {
   info_error_message(message.c_str());
 }
 
+// The same for a node of a file's tags, whose report up to the node's name is the same for
+// every node of that file: REPORT, made at the first.
+void report_writing(std::optional<info_repeated_error> &report, const std::string &file,
+                    const std::string &name) {
+  translate_progress_report();
+  if (!writing_node_split) {
+    report_writing(file, name);
+    return;
+  }
+  if (!report) {
+    std::string head(writing_node_prefix);
+    append_node_printed_rep(head, file, "");
+    report.emplace(std::move(head));
+  }
+  // The name up to its first null byte, as node_printed_rep takes it.
+  report->report({std::string_view(name.c_str()), writing_node_suffix});
+}
+
 // The first error number of a failed write in the current dump; 0 for none.
 int dump_write_error = 0;
 
@@ -227,20 +245,23 @@ public:
       // The tag is found only now: the nodes are mostly written in the order of the file,
       // so that the node an item names is mostly the one after the last written.
       tag_entry *tag = it.by_tag ? tag_of_menu_name(name, next_guess_) : nullptr;
-      if (tag) {
-        if (pending_.empty()) names_.clear();
+      std::string copy;
+      if (!tag) copy = name;
+      // The last item of a menu is taken after all the others, and after the menus pushed
+      // above it: its menu's names are no longer needed.
+      if (it.last) names_.resize(it.menu);
+      if (tag)
         dump_tag(written.position(tag));
-      } else {
-        std::string copy(name);
-        if (pending_.empty()) names_.clear();
+      else
         dump_by_lookup(copy.empty() ? nullptr : copy.c_str());
-      }
     }
   }
 
 private:
   struct item {
     bool by_tag;       // whether the name is looked for among fb_'s tags first
+    bool last;         // whether it is the last item of its menu
+    size_t menu;       // where the names of the item's menu begin in names_
     size_t begin, end; // the name's bytes in names_
   };
 
@@ -285,7 +306,7 @@ private:
       return;
     }
     written.mark(position);
-    report_writing(fb_->full_path, tag->name);
+    report_writing(report_, fb_->full_path, tag->name);
     write_text_to_stream(where.text, where.length, stream_);
     dump_wrote_node = true;
     if (subnodes_ && menu_followed(tag->name)) push_menu(where.text, where.length);
@@ -332,9 +353,10 @@ private:
     size_t first = pending_.size();
     size_t begin = base;
     for (size_t end : ends_) {
-      pending_.push_back({by_tags, begin, end});
+      pending_.push_back({by_tags, false, base, begin, end});
       begin = end;
     }
+    pending_.back().last = true;
     std::reverse(pending_.begin() + static_cast<std::ptrdiff_t>(first), pending_.end());
   }
 
@@ -343,6 +365,7 @@ private:
   int subnodes_;
   folded_string index_;
   file_buffer *fb_ = nullptr;
+  std::optional<info_repeated_error> report_; // of the nodes of fb_'s tags
   bool given_up_ = false;
   bool have_looked_up_ = false;
   size_t next_guess_ = 0; // the position after the tag written last
@@ -372,11 +395,14 @@ public:
     if (shares_error_file(stream)) return;
     std::fflush(stderr);
     if (std::setvbuf(stderr, buffer, _IOFBF, sizeof buffer) != 0) return;
+    // Held by this thread, each report's write into the buffer takes no lock of its own.
+    flockfile(stderr);
     info_error_flush_held = true;
     held = true;
   }
   ~held_error_output() {
     if (!held) return;
+    funlockfile(stderr);
     std::fflush(stderr);
     std::setvbuf(stderr, nullptr, _IONBF, 0);
     info_error_flush_held = false;

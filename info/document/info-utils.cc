@@ -255,6 +255,9 @@ folded_string::folded_string(std::string_view string)
       b = static_cast<unsigned char>(tolower(b));
     c = static_cast<char>(b);
   }
+  if (one_line_)
+    for (char c : {plain_[0], swapped_[0], '\n', '\0'})
+      line_stops_[static_cast<unsigned char>(c)] = true;
 }
 
 bool folded_string::matches_at(const char *at) const {
@@ -304,13 +307,10 @@ long folded_string::in_line(const char *text) const {
   }
   // Lines are short, and labels stand early in them: one walk finds the match or the end
   // of the line. No byte of the string ends a line, so a match never runs past it.
-  const char first = plain_[0], other = swapped_[0];
   for (const char *c = text;; c++) {
-    if (*c == first || *c == other) {
-      if (matches_at(c)) return static_cast<long>(c - text) + static_cast<long>(plain_.size());
-    } else if (*c == '\n' || *c == '\0') {
-      return -1;
-    }
+    if (!line_stops_[static_cast<unsigned char>(*c)]) continue;
+    if (*c == '\n' || *c == '\0') return -1;
+    if (matches_at(c)) return static_cast<long>(c - text) + static_cast<long>(plain_.size());
   }
 }
 
@@ -497,11 +497,7 @@ std::string printed_form(std::string_view text) {
 void append_printed_form(std::string &out, std::string_view text) {
   // Most names are printable ASCII: those are taken as they are without
   // looking at characters.
-  bool plain = std::all_of(text.begin(), text.end(), [](char c) {
-    auto b = static_cast<unsigned char>(c);
-    return b >= 0x20 && b < 0x7f;
-  });
-  if (plain) {
+  if (printable_ascii_p(text)) {
     out.append(text);
     return;
   }
@@ -528,6 +524,14 @@ void append_printed_form(std::string &out, std::string_view text) {
     const char *rep = printed_representation(c.ptr, c.length, out.size() - start, &n);
     out.append(rep, n);
   }
+}
+
+bool printable_ascii_p(std::string_view text) {
+  // No early exit: the test takes many bytes at a time.
+  unsigned char outside = 0;
+  for (char c : text)
+    outside |= static_cast<unsigned char>(static_cast<unsigned char>(c) - 0x20) >= 0x5f;
+  return !outside;
 }
 
 const char *filename_non_directory(const char *path) {

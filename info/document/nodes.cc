@@ -814,12 +814,39 @@ void build_tags_and_nodes(file_buffer *fb) {
 
 namespace {
 
-// FNV-1a over the name.
+// A hash of the name, eight bytes at a time.
 uint32_t tag_name_hash(std::string_view name) {
-  uint32_t h = 2166136261u;
-  for (char c : name)
-    h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
-  return h;
+  constexpr uint64_t mix = 0xbf58476d1ce4e5b9u;
+  uint64_t h = 0x9e3779b97f4a7c15u ^ name.size();
+  const char *p = name.data();
+  size_t n = name.size();
+  for (; n >= 8; p += 8, n -= 8) {
+    uint64_t word;
+    memcpy(&word, p, 8);
+    h = (h ^ word) * mix;
+    h ^= h >> 29;
+  }
+  if (n > 0) {
+    uint64_t word = 0;
+    for (size_t i = 0; i < n; i++)
+      word |= static_cast<uint64_t>(static_cast<unsigned char>(p[i])) << (8 * i);
+    h = (h ^ word) * mix;
+    h ^= h >> 29;
+  }
+  h *= 0x94d049bb133111ebu;
+  return static_cast<uint32_t>(h >> 32);
+}
+
+// A slot of the name index: the tag's position + 1 in the low half, the hash of its name in
+// the high half, so that a probe compares names only where the hashes agree.
+constexpr uint64_t slot_of(uint32_t hash, size_t position) {
+  return (static_cast<uint64_t>(hash) << 32) | static_cast<uint32_t>(position + 1);
+}
+constexpr uint32_t slot_hash(uint64_t slot) {
+  return static_cast<uint32_t>(slot >> 32);
+}
+constexpr size_t slot_position(uint64_t slot) {
+  return static_cast<uint32_t>(slot) - size_t{1};
 }
 
 void build_tag_index(file_buffer *fb) {
@@ -831,15 +858,16 @@ void build_tag_index(file_buffer *fb) {
   const size_t mask = size - 1;
   for (size_t i = 0; i < fb->tags.size(); i++) {
     const std::string &name = fb->tags[i].name;
-    for (size_t slot = tag_name_hash(name) & mask;; slot = (slot + 1) & mask) {
-      uint32_t entry = fb->tag_index[slot];
+    const uint32_t hash = tag_name_hash(name);
+    for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+      uint64_t entry = fb->tag_index[slot];
       if (entry == 0) {
-        fb->tag_index[slot] = static_cast<uint32_t>(i + 1);
+        fb->tag_index[slot] = slot_of(hash, i);
         fb->first_of_name[i] = true;
         break;
       }
       // A later tag of a name already there is never found by name.
-      if (fb->tags[entry - 1].name == name) break;
+      if (slot_hash(entry) == hash && fb->tags[slot_position(entry)].name == name) break;
     }
   }
   fb->tag_index_built = true;
@@ -859,10 +887,12 @@ tag_entry *info_tag_of_name(file_buffer *fb, std::string_view nodename) {
   if (fb->tags.empty() || fb->tags.size() >= UINT32_MAX) return nullptr;
   if (!fb->tag_index_built) build_tag_index(fb);
   const size_t mask = fb->tag_index.size() - 1;
-  for (size_t slot = tag_name_hash(nodename) & mask;; slot = (slot + 1) & mask) {
-    uint32_t entry = fb->tag_index[slot];
+  const uint32_t hash = tag_name_hash(nodename);
+  for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+    uint64_t entry = fb->tag_index[slot];
     if (entry == 0) return nullptr;
-    tag_entry *tag = &fb->tags[entry - 1];
+    if (slot_hash(entry) != hash) continue;
+    tag_entry *tag = &fb->tags[slot_position(entry)];
     if (tag->name == nodename) return tag;
   }
 }

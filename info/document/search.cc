@@ -653,9 +653,17 @@ long skip_node_characters(const char *text, size_t limit, int mode) {
       i++;
     }
   }
-  for (; at(i); i++) {
+  // The bytes that any test below looks at: most names have none but spaces.
+  static constexpr auto looked_at = [] {
+    std::array<bool, 256> table{};
+    for (unsigned char c : {'\0', '\t', ',', '\177', '\n', '.', ' '})
+      table[c] = true;
+    return table;
+  }();
+  for (; i < limit; i++) {
     char c = text[i];
-    if (c == '\t' || c == ',' || c == '\177') break;
+    if (!looked_at[static_cast<unsigned char>(c)]) continue;
+    if (c == '\0' || c == '\t' || c == ',' || c == '\177') break;
     if (c == '\n' && mode != parse_node_newlines) break;
     if (paren && i > 0 && text[i - 1] == ')' && (c == ' ' || c == '.')) break;
     if (c == '.' && mode != parse_node_header) {

@@ -262,6 +262,8 @@ TEST(NodeNames, SkipNodeCharacters) {
       {"x(y)z. w", parse_node_default, 5}, // parentheses after the start are ordinary
       {"(f)a) b", parse_node_default, 5},  // a space after any ")" ends a "(" name
       {"", parse_node_default, 0},
+      {std::string("Ab\0cd", 5), parse_node_default, 2}, // a NUL ends every name
+      {std::string("(A\0b) c", 8), parse_node_default, 2},
   };
   for (const auto &k : cases)
     EXPECT_EQ(skip_node_characters(k.text.c_str(), k.mode), k.expected)
