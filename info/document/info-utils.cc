@@ -527,11 +527,9 @@ void append_printed_form(std::string &out, std::string_view text) {
 }
 
 bool printable_ascii_p(std::string_view text) {
-  // No early exit: the test takes many bytes at a time.
-  unsigned char outside = 0;
   for (char c : text)
-    outside |= static_cast<unsigned char>(static_cast<unsigned char>(c) - 0x20) >= 0x5f;
-  return !outside;
+    if (static_cast<unsigned char>(static_cast<unsigned char>(c) - 0x20) >= 0x5f) return false;
+  return true;
 }
 
 const char *filename_non_directory(const char *path) {

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -837,16 +838,12 @@ uint32_t tag_name_hash(std::string_view name) {
   return static_cast<uint32_t>(h >> 32);
 }
 
-// A slot of the name index: the tag's position + 1 in the low half, the hash of its name in
-// the high half, so that a probe compares names only where the hashes agree.
-constexpr uint64_t slot_of(uint32_t hash, size_t position) {
-  return (static_cast<uint64_t>(hash) << 32) | static_cast<uint32_t>(position + 1);
-}
-constexpr uint32_t slot_hash(uint64_t slot) {
-  return static_cast<uint32_t>(slot >> 32);
-}
-constexpr size_t slot_position(uint64_t slot) {
-  return static_cast<uint32_t>(slot) - size_t{1};
+// A slot of the name index holds the tag's position + 1 in its low bits, as many as the
+// positions need, and the high bits of the hash of its name above them, so that a probe
+// compares names mostly only where they are the same.
+uint32_t hash_bits_mask(size_t tags) {
+  int bits = std::bit_width(tags + 1);
+  return bits >= 32 ? 0 : ~((uint32_t{1} << bits) - 1);
 }
 
 void build_tag_index(file_buffer *fb) {
@@ -856,18 +853,20 @@ void build_tag_index(file_buffer *fb) {
   fb->tag_index.assign(size, 0);
   fb->first_of_name.assign(fb->tags.size(), false);
   const size_t mask = size - 1;
+  const uint32_t hash_bits = hash_bits_mask(fb->tags.size());
   for (size_t i = 0; i < fb->tags.size(); i++) {
     const std::string &name = fb->tags[i].name;
     const uint32_t hash = tag_name_hash(name);
     for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
-      uint64_t entry = fb->tag_index[slot];
+      uint32_t entry = fb->tag_index[slot];
       if (entry == 0) {
-        fb->tag_index[slot] = slot_of(hash, i);
+        fb->tag_index[slot] = (hash & hash_bits) | static_cast<uint32_t>(i + 1);
         fb->first_of_name[i] = true;
         break;
       }
       // A later tag of a name already there is never found by name.
-      if (slot_hash(entry) == hash && fb->tags[slot_position(entry)].name == name) break;
+      if (((entry ^ hash) & hash_bits) == 0 && fb->tags[(entry & ~hash_bits) - 1].name == name)
+        break;
     }
   }
   fb->tag_index_built = true;
@@ -888,11 +887,12 @@ tag_entry *info_tag_of_name(file_buffer *fb, std::string_view nodename) {
   if (!fb->tag_index_built) build_tag_index(fb);
   const size_t mask = fb->tag_index.size() - 1;
   const uint32_t hash = tag_name_hash(nodename);
+  const uint32_t hash_bits = hash_bits_mask(fb->tags.size());
   for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
-    uint64_t entry = fb->tag_index[slot];
+    uint32_t entry = fb->tag_index[slot];
     if (entry == 0) return nullptr;
-    if (slot_hash(entry) != hash) continue;
-    tag_entry *tag = &fb->tags[slot_position(entry)];
+    if (((entry ^ hash) & hash_bits) != 0) continue;
+    tag_entry *tag = &fb->tags[(entry & ~hash_bits) - 1];
     if (tag->name == nodename) return tag;
   }
 }

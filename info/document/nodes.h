@@ -72,9 +72,9 @@ struct file_buffer {
   int flags = 0;
 
   // Lookup of tags by name: an open-addressing table of the first tag of each name, each
-  // slot the tag's position + 1 with the hash of its name (0 for an empty slot). Built on
-  // first use, dropped whenever the tag table is rebuilt.
-  std::vector<uint64_t> tag_index;
+  // slot the tag's position + 1 with bits of the hash of its name (0 for an empty slot).
+  // Built on first use, dropped whenever the tag table is rebuilt.
+  std::vector<uint32_t> tag_index;
   std::vector<bool> first_of_name; // for each tag, whether no tag before it has its name
   bool tag_index_built = false;
   // For each tag, the position of the nearest real node before it in the same (sub)file, or

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 
@@ -225,6 +226,30 @@ TEST(NodeLookup, NameIndexGivesTheFirstTagOfEachName) {
   std::unique_ptr<node> dup = info_get_node(fixture("plain.info").c_str(), "Dup");
   ASSERT_NE(dup, nullptr);
   EXPECT_NE(node_text(*dup).find("The first node named Dup."), std::string::npos);
+}
+
+// Tables of many sizes, around those where a position takes one bit more, with names that
+// repeat and names that differ in one byte only.
+TEST(NodeLookup, NameIndexOfTablesOfEverySize) {
+  for (size_t count : {1, 2, 3, 14, 15, 16, 254, 255, 256, 257, 4095, 4096, 5000}) {
+    auto fb = make_file_buffer();
+    for (size_t i = 0; i < count; i++) {
+      tag_entry &tag = fb->tags.emplace_back();
+      tag.name = i % 7 == 6 ? fb->tags[i / 2].name : "Node " + std::to_string(i);
+      if (i % 5 == 4) tag.name += std::string(i % 23, 'x');
+    }
+    std::map<std::string, const tag_entry *> first_of;
+    for (const tag_entry &t : fb->tags)
+      first_of.try_emplace(t.name, &t);
+    for (const tag_entry &t : fb->tags) {
+      ASSERT_EQ(info_tag_of_name(fb.get(), t.name), first_of[t.name]) << count << " " << t.name;
+      std::string other = t.name;
+      other.back() ^= 0x20;
+      const tag_entry *found = info_tag_of_name(fb.get(), other);
+      ASSERT_TRUE(found == nullptr || found->name == other) << count << " " << other;
+    }
+    EXPECT_EQ(info_tag_of_name(fb.get(), "Node"), nullptr);
+  }
 }
 
 TEST(NodeLookup, LoadedFilesFoundByAnyOfTheirNames) {
