@@ -12,9 +12,11 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 #include "info/document/dir.h"
 #include "info/document/info-utils.h"
+#include "lib/memory-pages.h"
 
 std::vector<std::unique_ptr<file_buffer>> info_loaded_files;
 std::optional<std::string> info_recent_file_error;
@@ -195,7 +197,12 @@ long tag_offset_number(const char *digits, const char **end) {
     long off = strtol(digits, nullptr, 10);
     return errno == ERANGE ? -1 : off;
   }
+  // So many digits always fit; only longer numbers are checked at every digit.
+  constexpr long unchecked = std::numeric_limits<long>::digits10;
   long off = 0;
+  const char *first = digits;
+  for (; *digits >= '0' && *digits <= '9' && digits - first < unchecked; digits++)
+    off = off * 10 + (*digits - '0');
   bool overflow = false;
   for (; *digits >= '0' && *digits <= '9'; digits++)
     overflow |=
@@ -684,6 +691,8 @@ void get_nodes_of_tags_table(file_buffer *fb, const search_binding *table) {
   for (const char *c = fb->text + p, *end = fb->text + table->end; c < end; c++)
     lines += *c == '\n';
   fb->tags.reserve(fb->tags.size() + lines);
+  populate_for_writing(fb->tags.data() + fb->tags.size(),
+                       (fb->tags.capacity() - fb->tags.size()) * sizeof(tag_entry));
   // Offsets into a text read as stored need no translation.
   const bool as_read = !fb->contents || fb->contents->removals.empty();
   bool made = false;

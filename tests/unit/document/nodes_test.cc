@@ -519,6 +519,66 @@ TEST(NodeLookup, DamagedDocumentsAreSafe) {
   }
 }
 
+// The offsets of a tag table as a reading of each number gives them: the largest that fits,
+// and -1 for one too large, whatever its length.
+TEST(NodeLookup, TagOffsetsOfEveryLength) {
+  temp_dir tmp;
+  const struct {
+    const char *number;
+    long offset;
+  } cases[] = {
+      {"0", 0},
+      {"7", 7},
+      {"123456789012345678", 123456789012345678},
+      {"999999999999999999", 999999999999999999},
+      {"1234567890123456789", 1234567890123456789},
+      {"9223372036854775807", 9223372036854775807},
+      {"9223372036854775808", -1},
+      {"10000000000000000000", -1},
+      {"000000000000000000000000042", 42},
+      {"12 and words", 12},
+      {"+5", 5},
+      {" 6", 6},
+      {"-3", -3},
+  };
+  std::string text = "\037\nFile: t,  Node: Top\n\nText.\n\037\nTag Table:\n";
+  for (const auto &c : cases)
+    text += std::string("Node: N") + c.number + "\x7f" + c.number + "\n";
+  text += "\037\nEnd Tag Table\n";
+  const std::string path = tmp.path + "/t.info";
+  spit(path, text);
+  forget_all(path);
+  file_buffer *fb = info_find_file(path.c_str());
+  ASSERT_NE(fb, nullptr);
+  ASSERT_EQ(fb->tags.size(), std::size(cases));
+  for (size_t i = 0; i < std::size(cases); i++)
+    EXPECT_EQ(fb->tags[i].offset, cases[i].offset) << cases[i].number;
+}
+
+// Entries whose names run over a line end, a last one without a newline and a repeated name:
+// each is found by name, the first of a name first.
+TEST(NodeLookup, EntriesOfAnOddTableAreFoundByName) {
+  temp_dir tmp;
+  const std::string text = "\037\nFile: t,  Node: Top\n\nText.\n\037\nTag Table:\n"
+                           "Node: Two\nlines\x7f"
+                           "1\nNode: Top\x7f"
+                           "0\nRef: Top\x7f"
+                           "5\n"
+                           "Node: Last\x7f"
+                           "9\037\nEnd Tag Table\n";
+  const std::string path = tmp.path + "/t.info";
+  spit(path, text);
+  forget_all(path);
+  file_buffer *fb = info_find_file(path.c_str());
+  ASSERT_NE(fb, nullptr);
+  ASSERT_EQ(fb->tags.size(), 4u);
+  EXPECT_EQ(info_tag_of_name(fb, "Two\nlines"), &fb->tags[0]);
+  EXPECT_EQ(info_tag_of_name(fb, "Top"), &fb->tags[1]);
+  EXPECT_EQ(info_tag_of_name(fb, "Last"), &fb->tags[3]);
+  EXPECT_EQ(fb->tags[3].offset, 9);
+  EXPECT_EQ(info_tag_of_name(fb, "Two"), nullptr);
+}
+
 // Bytes of the fixtures changed at random: every tag name and anchor still looks up safely.
 TEST(NodeLookup, MutatedFixturesAreSafe) {
   temp_dir tmp;
