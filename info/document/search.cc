@@ -145,6 +145,14 @@ private:
   size_t two_anchor_ = 0; // the first of the two positions rfind passes over long ranges by
 };
 
+// The matcher of a literal string, letters in either case when FOLD.
+literal_matcher literal_of(std::string_view string, bool fold) {
+  return literal_matcher(string.size(), [&](size_t i) {
+    auto s = static_cast<unsigned char>(string[i]);
+    return std::array<unsigned char, 2>{s, fold ? swap_case(s) : s};
+  });
+}
+
 void report_error(const char *format, const char *arg) {
   if (search_error_hook) {
     search_error_hook(format, arg);
@@ -302,10 +310,7 @@ search_result search_forward(std::string_view string, const search_binding *bind
     *poff = binding->start;
     return search_found;
   }
-  const literal_matcher m(string.size(), [&](size_t i) {
-    auto s = static_cast<unsigned char>(string[i]);
-    return std::array<unsigned char, 2>{s, fold ? swap_case(s) : s};
-  });
+  const literal_matcher m = literal_of(string, fold);
   int64_t p = m.find(binding->text, binding->start, binding->end);
   if (p < 0) return search_not_found;
   *poff = (binding->flags & search_skip_match) ? p + n : p;
@@ -482,10 +487,7 @@ search_result search_backward(std::string_view string, const search_binding *bin
   const bool fold = binding->flags & search_fold_case;
   // A match lies in [end, start); the one that ends last is found.
   if (binding->start < binding->end || binding->start - binding->end < n) return search_not_found;
-  const literal_matcher m(string.size(), [&](size_t i) {
-    auto s = static_cast<unsigned char>(string[i]);
-    return std::array<unsigned char, 2>{s, fold ? swap_case(s) : s};
-  });
+  const literal_matcher m = literal_of(string, fold);
   int64_t p = m.rfind(binding->text, binding->end, binding->start);
   if (p < 0) return search_not_found;
   *poff = (binding->flags & search_skip_match) ? p : p + n;
