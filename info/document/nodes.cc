@@ -863,9 +863,21 @@ void build_tag_index(file_buffer *fb) {
   fb->first_of_name.assign(fb->tags.size(), false);
   const size_t mask = size - 1;
   const uint32_t hash_bits = hash_bits_mask(fb->tags.size());
+  // The slots a large table's names fall in are anywhere in a table larger than the caches:
+  // each name's hash is worked out a few names ahead, and its slot asked for meanwhile.
+  constexpr size_t ahead = 8;
+  uint32_t hashes[ahead];
+  auto look_ahead = [&](size_t i) {
+    if (i >= fb->tags.size()) return;
+    hashes[i % ahead] = tag_name_hash(fb->tags[i].name);
+    __builtin_prefetch(&fb->tag_index[hashes[i % ahead] & mask], 1);
+  };
+  for (size_t i = 0; i < ahead; i++)
+    look_ahead(i);
   for (size_t i = 0; i < fb->tags.size(); i++) {
     const std::string &name = fb->tags[i].name;
-    const uint32_t hash = tag_name_hash(name);
+    const uint32_t hash = hashes[i % ahead];
+    look_ahead(i + ahead);
     for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
       uint32_t entry = fb->tag_index[slot];
       if (entry == 0) {
