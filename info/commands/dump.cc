@@ -108,6 +108,24 @@ void report_writing(const std::string &file, const std::string &name) {
   info_error_message(message.c_str());
 }
 
+// The same for a node of a file's tags, whose report up to the node's name is the same for
+// every node of that file: REPORT, made at the first.
+void report_writing(std::optional<info_repeated_error> &report, const std::string &file,
+                    const std::string &name) {
+  translate_progress_report();
+  if (!writing_node_split) {
+    report_writing(file, name);
+    return;
+  }
+  if (!report) {
+    std::string head(writing_node_prefix);
+    append_node_printed_rep(head, file, "");
+    report.emplace(std::move(head));
+  }
+  // The name up to its first null byte, as node_printed_rep takes it.
+  report->report({std::string_view(name.c_str()), writing_node_suffix});
+}
+
 // The first error number of a failed write in the current dump; 0 for none.
 int dump_write_error = 0;
 
@@ -148,7 +166,9 @@ public:
     fd_ = -1;
   }
 
-  bool takes(FILE *stream) const { return stream_ && stream == stream_; }
+  bool takes(FILE *stream) const {
+    return stream_ && stream == stream_;
+  }
 
   void add(const char *text, size_t size) {
     pending_.push_back({const_cast<char *>(text), size});
@@ -221,20 +241,27 @@ public:
     while (!pending_.empty()) {
       item it = pending_.back();
       pending_.pop_back();
-      if (it.tag != no_tag) {
-        dump_tag(it.tag);
-      } else {
-        std::string name = names_.substr(it.begin, it.end - it.begin);
-        if (pending_.empty()) names_.clear();
-        dump_by_lookup(name.empty() ? nullptr : name.c_str());
-      }
+      std::string_view name = std::string_view(names_).substr(it.begin, it.end - it.begin);
+      // The tag is found only now: the nodes are mostly written in the order of the file,
+      // so that the node an item names is mostly the one after the last written.
+      tag_entry *tag = it.by_tag ? tag_of_menu_name(name, next_guess_) : nullptr;
+      std::string copy;
+      if (!tag) copy = name;
+      // The last item of a menu is taken after all the others, and after the menus pushed
+      // above it: its menu's names are no longer needed.
+      if (it.last) names_.resize(it.menu);
+      if (tag)
+        dump_tag(written.position(tag));
+      else
+        dump_by_lookup(copy.empty() ? nullptr : copy.c_str());
     }
   }
 
 private:
-  static constexpr uint32_t no_tag = UINT32_MAX;
   struct item {
-    uint32_t tag;      // position in fb_'s tags, or no_tag: the name in names_
+    bool by_tag;       // whether the name is looked for among fb_'s tags first
+    bool last;         // whether it is the last item of its menu
+    size_t menu;       // where the names of the item's menu begin in names_
     size_t begin, end; // the name's bytes in names_
   };
 
@@ -268,9 +295,10 @@ private:
   }
 
   // Writes the node of a tag found by name in the menu of a node written before.
-  void dump_tag(uint32_t position) {
+  void dump_tag(size_t position) {
     tag_entry *tag = &fb_->tags[position];
     if (written.marks[position]) return;
+    next_guess_ = position + 1;
     node_location where;
     if (info_locate_tag(fb_, tag, &where) != locate_result::found) {
       std::string name = tag->name;
@@ -278,10 +306,10 @@ private:
       return;
     }
     written.mark(position);
-    report_writing(fb_->full_path, tag->name);
+    report_writing(report_, fb_->full_path, tag->name);
     write_text_to_stream(where.text, where.length, stream_);
     dump_wrote_node = true;
-    if (subnodes_ && menu_followed(tag->name)) push_menu(where.text, where.length, position);
+    if (subnodes_ && menu_followed(tag->name)) push_menu(where.text, where.length);
   }
 
   // The buffer whose tags name the nodes of the menus, once a lookup has read it; null
@@ -295,9 +323,7 @@ private:
         is_dir_name(filename_non_directory(filename_)) || strcasecmp(filename_, "*manpages*") == 0)
       return nullptr;
     file_buffer *fb = info_find_file(filename_);
-    if (!fb || !fb->text || (fb->flags & flag_man_page) || fb->tags.empty() ||
-        fb->tags.size() >= no_tag)
-      return nullptr;
+    if (!fb || !fb->text || (fb->flags & flag_man_page) || fb->tags.empty()) return nullptr;
     if (written.fb && written.fb != fb) return nullptr;
     if (!written.fb) written.key_by_tags_of(fb);
     fb_ = fb;
@@ -316,9 +342,8 @@ private:
     return info_tag_of_name(fb_, name, guess);
   }
 
-  // Queues the items of the menu in TEXT, the first on top. HERE is the position of the
-  // node's tag, when it has one.
-  void push_menu(const char *text, long length, size_t here = no_tag) {
+  // Queues the items of the menu in TEXT, the first on top.
+  void push_menu(const char *text, long length) {
     size_t base = names_.size();
     ends_.clear();
     info_menu_targets(text, length, names_, ends_);
@@ -327,19 +352,11 @@ private:
     have_looked_up_ = true;
     size_t first = pending_.size();
     size_t begin = base;
-    // Menus mostly name the nodes that follow in the file, in that order.
-    size_t guess = here + 1;
     for (size_t end : ends_) {
-      item it{no_tag, begin, end};
-      if (by_tags)
-        if (tag_entry *tag =
-                tag_of_menu_name(std::string_view(names_).substr(begin, end - begin), guess)) {
-          it.tag = static_cast<uint32_t>(written.position(tag));
-          guess = it.tag + 1;
-        }
-      pending_.push_back(it);
+      pending_.push_back({by_tags, false, base, begin, end});
       begin = end;
     }
+    pending_.back().last = true;
     std::reverse(pending_.begin() + static_cast<std::ptrdiff_t>(first), pending_.end());
   }
 
@@ -348,8 +365,10 @@ private:
   int subnodes_;
   folded_string index_;
   file_buffer *fb_ = nullptr;
+  std::optional<info_repeated_error> report_; // of the nodes of fb_'s tags
   bool given_up_ = false;
   bool have_looked_up_ = false;
+  size_t next_guess_ = 0; // the position after the tag written last
   std::vector<item> pending_;
   std::string names_;
   std::vector<size_t> ends_;
@@ -376,11 +395,14 @@ public:
     if (shares_error_file(stream)) return;
     std::fflush(stderr);
     if (std::setvbuf(stderr, buffer, _IOFBF, sizeof buffer) != 0) return;
+    // Held by this thread, each report's write into the buffer takes no lock of its own.
+    flockfile(stderr);
     info_error_flush_held = true;
     held = true;
   }
   ~held_error_output() {
     if (!held) return;
+    funlockfile(stderr);
     std::fflush(stderr);
     std::setvbuf(stderr, nullptr, _IONBF, 0);
     info_error_flush_held = false;

@@ -59,10 +59,21 @@ int parse_line_number(std::string_view digits) {
 
 // canonicalize_whitespace of the bytes of `string` from `begin` on.
 void collapse_whitespace_after(std::string &string, size_t begin) {
-  // In place: what is kept never runs ahead of what has been read.
-  size_t w = begin;
+  auto blank_or_newline = [](char c) { return c == ' ' || c == '\t' || c == '\n'; };
+  // Most names have nothing to collapse: single spaces between words. Those bytes stay.
+  const size_t size = string.size();
+  size_t r = begin;
+  for (; r < size; r++) {
+    char c = string[r];
+    if (c == '\t' || c == '\n') break;
+    if (c == ' ' && (r == begin || r + 1 == size || blank_or_newline(string[r + 1]))) break;
+  }
+  if (r == size) return;
+  // In place from there: what is kept never runs ahead of what has been read. What is
+  // kept so far ends with a byte that is no whitespace, or is nothing.
+  size_t w = r;
   bool pending = false;
-  for (size_t r = begin; r < string.size(); r++) {
+  for (; r < size; r++) {
     char c = string[r];
     if (c == ' ' || c == '\t' || c == '\n') {
       pending = w != begin;
@@ -82,7 +93,9 @@ template <typename item_function>
 void scan_references(bool menu, const search_binding *binding, item_function item) {
   const char *text = binding->text;
   if (!text) return;
-  const folded_string marker(menu ? "\n* " : "*Note");
+  // No byte of the markers has a case that depends on the locale.
+  static const folded_string menu_marker("\n* "), note_marker("*Note");
+  const folded_string &marker = menu ? menu_marker : note_marker;
   const int64_t marker_length = menu ? 3 : 5;
   const int64_t lo = std::min(binding->start, binding->end);
   const int64_t hi = std::max(binding->start, binding->end);
@@ -242,6 +255,9 @@ folded_string::folded_string(std::string_view string)
       b = static_cast<unsigned char>(tolower(b));
     c = static_cast<char>(b);
   }
+  if (one_line_)
+    for (char c : {plain_[0], swapped_[0], '\n', '\0'})
+      line_stops_[static_cast<unsigned char>(c)] = true;
 }
 
 bool folded_string::matches_at(const char *at) const {
@@ -285,11 +301,17 @@ int64_t folded_string::find(const char *text, int64_t from, int64_t to) const {
 }
 
 long folded_string::in_line(const char *text) const {
-  // A line that begins with the string as it is has its first match there.
-  if (one_line_ && std::strncmp(text, plain_.c_str(), plain_.size()) == 0)
-    return static_cast<long>(plain_.size());
-  int64_t at = find(text, 0, strchrnul(text, '\n') - text);
-  return at < 0 ? -1 : static_cast<long>(at + static_cast<int64_t>(plain_.size()));
+  if (!one_line_) {
+    int64_t at = find(text, 0, strchrnul(text, '\n') - text);
+    return at < 0 ? -1 : static_cast<long>(at + static_cast<int64_t>(plain_.size()));
+  }
+  // Lines are short, and labels stand early in them: one walk finds the match or the end
+  // of the line. No byte of the string ends a line, so a match never runs past it.
+  for (const char *c = text;; c++) {
+    if (!line_stops_[static_cast<unsigned char>(*c)]) continue;
+    if (*c == '\n' || *c == '\0') return -1;
+    if (matches_at(c)) return static_cast<long>(c - text) + static_cast<long>(plain_.size());
+  }
 }
 
 void info_parse_node(std::string_view node_text, int mode) {
@@ -475,11 +497,7 @@ std::string printed_form(std::string_view text) {
 void append_printed_form(std::string &out, std::string_view text) {
   // Most names are printable ASCII: those are taken as they are without
   // looking at characters.
-  bool plain = std::all_of(text.begin(), text.end(), [](char c) {
-    auto b = static_cast<unsigned char>(c);
-    return b >= 0x20 && b < 0x7f;
-  });
-  if (plain) {
+  if (printable_ascii_p(text)) {
     out.append(text);
     return;
   }
@@ -506,6 +524,12 @@ void append_printed_form(std::string &out, std::string_view text) {
     const char *rep = printed_representation(c.ptr, c.length, out.size() - start, &n);
     out.append(rep, n);
   }
+}
+
+bool printable_ascii_p(std::string_view text) {
+  for (char c : text)
+    if (static_cast<unsigned char>(static_cast<unsigned char>(c) - 0x20) >= 0x5f) return false;
+  return true;
 }
 
 const char *filename_non_directory(const char *path) {

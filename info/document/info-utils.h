@@ -3,6 +3,7 @@
 // form of control and high bytes, and small helpers for internal nodes.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -59,6 +60,8 @@ private:
   bool matches_at(const char *at) const; // after the first byte
   std::string plain_, swapped_;
   bool one_line_; // neither a newline nor a NUL in it
+  // The bytes where in_line stops to look: the first byte in either case, a newline, a NUL.
+  std::array<bool, 256> line_stops_{};
 };
 
 // Menu items of a node (after its "* Menu:" line).
@@ -109,6 +112,8 @@ const char *printed_representation(const char *bytes, size_t count, size_t colum
 std::string printed_form(std::string_view text);
 // The same appended to `out`.
 void append_printed_form(std::string &out, std::string_view text);
+// Whether every byte of the text is printable ASCII: such a text is its own printed form.
+bool printable_ascii_p(std::string_view text);
 
 // Just past the last "/" of the path, or the whole path.
 const char *filename_non_directory(const char *path);

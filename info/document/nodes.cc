@@ -7,13 +7,16 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 #include "info/document/dir.h"
 #include "info/document/info-utils.h"
+#include "lib/memory-pages.h"
 
 std::vector<std::unique_ptr<file_buffer>> info_loaded_files;
 std::optional<std::string> info_recent_file_error;
@@ -185,24 +188,33 @@ size_t first_loaded_match(std::string_view name) {
 }
 
 // The offset that a tag-table line gives after its DEL, as strtol reads it; -1 when it does
-// not fit. Plain digits, as nearly every line has them, are read here.
-long tag_offset_number(const char *digits) {
+// not fit. Plain digits, as nearly every line has them, are read here, and *end is then set
+// just past them; otherwise to null.
+long tag_offset_number(const char *digits, const char **end) {
+  *end = nullptr;
   if (*digits < '0' || *digits > '9') {
     errno = 0;
     long off = strtol(digits, nullptr, 10);
     return errno == ERANGE ? -1 : off;
   }
+  // So many digits always fit; only longer numbers are checked at every digit.
+  constexpr long unchecked = std::numeric_limits<long>::digits10;
   long off = 0;
+  const char *first = digits;
+  for (; *digits >= '0' && *digits <= '9' && digits - first < unchecked; digits++)
+    off = off * 10 + (*digits - '0');
   bool overflow = false;
   for (; *digits >= '0' && *digits <= '9'; digits++)
     overflow |=
         __builtin_mul_overflow(off, 10, &off) || __builtin_add_overflow(off, *digits - '0', &off);
+  *end = digits;
   return overflow ? -1 : off;
 }
 
-// Reads one tag-table line beginning at `p` (offset in fb->text, below `end`) into an entry.
-// Returns the offset of the next line, or -1 when the line ends the reading.
-long read_tag_line(file_buffer *fb, long p, bool *made) {
+// Reads one tag-table line beginning at `p` (offset in fb->text, below `end`) into an entry,
+// whose offset counts bytes as read when `as_read`. Returns the offset of the next line, or -1
+// when the line ends the reading.
+long read_tag_line(file_buffer *fb, long p, bool *made, bool as_read) {
   const char *text = fb->text;
   const char *line = text + p;
   if (!*made && at_indirect_label(line)) return next_line(fb, p);
@@ -218,13 +230,16 @@ long read_tag_line(file_buffer *fb, long p, bool *made) {
   const char *text_end = text + fb->text_length;
   auto del = static_cast<const char *>(memchr(name, 0x7f, static_cast<size_t>(text_end - name)));
   if (!del) return next_line(fb, p);
-  tag_entry tag;
+  tag_entry &tag = fb->tags.emplace_back();
   tag.file_path = fb->full_path.c_str();
   tag.name.assign(name, static_cast<size_t>(del - name));
-  tag.offset = tag_offset_number(del + 1);
+  const char *digits_end;
+  tag.offset = tag_offset_number(del + 1, &digits_end);
   tag.length = anchor ? 0 : -1;
-  fb->tags.push_back(std::move(tag));
+  tag.offset_translated = as_read;
   *made = true;
+  // The line mostly ends right after its number.
+  if (digits_end && digits_end < text_end && *digits_end == '\n') return digits_end + 1 - text;
   return next_line(fb, (del + 1) - text);
 }
 
@@ -676,9 +691,13 @@ void get_nodes_of_tags_table(file_buffer *fb, const search_binding *table) {
   for (const char *c = fb->text + p, *end = fb->text + table->end; c < end; c++)
     lines += *c == '\n';
   fb->tags.reserve(fb->tags.size() + lines);
+  populate_for_writing(fb->tags.data() + fb->tags.size(),
+                       (fb->tags.capacity() - fb->tags.size()) * sizeof(tag_entry));
+  // Offsets into a text read as stored need no translation.
+  const bool as_read = !fb->contents || fb->contents->removals.empty();
   bool made = false;
   while (p >= 0 && p < table->end)
-    p = read_tag_line(fb, p, &made);
+    p = read_tag_line(fb, p, &made, as_read);
 }
 
 void get_tags_of_indirect_tags_table(file_buffer *fb, const search_binding *indirect,
@@ -781,8 +800,9 @@ void build_tags(file_buffer *fb) {
   search_binding table{text, table_start, table_end, 0};
   if (!at_indirect_label(text + tags_match)) {
     get_nodes_of_tags_table(fb, &table);
-    for (tag_entry &tag : fb->tags)
-      translate_tag_offset(&tag, fb->contents.get());
+    if (fb->contents && !fb->contents->removals.empty())
+      for (tag_entry &tag : fb->tags)
+        translate_tag_offset(&tag, fb->contents.get());
     return;
   }
 
@@ -804,12 +824,35 @@ void build_tags_and_nodes(file_buffer *fb) {
 
 namespace {
 
-// FNV-1a over the name.
+// A hash of the name, eight bytes at a time.
 uint32_t tag_name_hash(std::string_view name) {
-  uint32_t h = 2166136261u;
-  for (char c : name)
-    h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
-  return h;
+  constexpr uint64_t mix = 0xbf58476d1ce4e5b9u;
+  uint64_t h = 0x9e3779b97f4a7c15u ^ name.size();
+  const char *p = name.data();
+  size_t n = name.size();
+  for (; n >= 8; p += 8, n -= 8) {
+    uint64_t word;
+    memcpy(&word, p, 8);
+    h = (h ^ word) * mix;
+    h ^= h >> 29;
+  }
+  if (n > 0) {
+    uint64_t word = 0;
+    for (size_t i = 0; i < n; i++)
+      word |= static_cast<uint64_t>(static_cast<unsigned char>(p[i])) << (8 * i);
+    h = (h ^ word) * mix;
+    h ^= h >> 29;
+  }
+  h *= 0x94d049bb133111ebu;
+  return static_cast<uint32_t>(h >> 32);
+}
+
+// A slot of the name index holds the tag's position + 1 in its low bits, as many as the
+// positions need, and the high bits of the hash of its name above them, so that a probe
+// compares names mostly only where they are the same.
+uint32_t hash_bits_mask(size_t tags) {
+  int bits = std::bit_width(tags + 1);
+  return bits >= 32 ? 0 : ~((uint32_t{1} << bits) - 1);
 }
 
 void build_tag_index(file_buffer *fb) {
@@ -819,17 +862,32 @@ void build_tag_index(file_buffer *fb) {
   fb->tag_index.assign(size, 0);
   fb->first_of_name.assign(fb->tags.size(), false);
   const size_t mask = size - 1;
+  const uint32_t hash_bits = hash_bits_mask(fb->tags.size());
+  // The slots a large table's names fall in are anywhere in a table larger than the caches:
+  // each name's hash is worked out a few names ahead, and its slot asked for meanwhile.
+  constexpr size_t ahead = 8;
+  uint32_t hashes[ahead];
+  auto look_ahead = [&](size_t i) {
+    if (i >= fb->tags.size()) return;
+    hashes[i % ahead] = tag_name_hash(fb->tags[i].name);
+    __builtin_prefetch(&fb->tag_index[hashes[i % ahead] & mask], 1);
+  };
+  for (size_t i = 0; i < ahead; i++)
+    look_ahead(i);
   for (size_t i = 0; i < fb->tags.size(); i++) {
     const std::string &name = fb->tags[i].name;
-    for (size_t slot = tag_name_hash(name) & mask;; slot = (slot + 1) & mask) {
+    const uint32_t hash = hashes[i % ahead];
+    look_ahead(i + ahead);
+    for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
       uint32_t entry = fb->tag_index[slot];
       if (entry == 0) {
-        fb->tag_index[slot] = static_cast<uint32_t>(i + 1);
+        fb->tag_index[slot] = (hash & hash_bits) | static_cast<uint32_t>(i + 1);
         fb->first_of_name[i] = true;
         break;
       }
       // A later tag of a name already there is never found by name.
-      if (fb->tags[entry - 1].name == name) break;
+      if (((entry ^ hash) & hash_bits) == 0 && fb->tags[(entry & ~hash_bits) - 1].name == name)
+        break;
     }
   }
   fb->tag_index_built = true;
@@ -849,10 +907,13 @@ tag_entry *info_tag_of_name(file_buffer *fb, std::string_view nodename) {
   if (fb->tags.empty() || fb->tags.size() >= UINT32_MAX) return nullptr;
   if (!fb->tag_index_built) build_tag_index(fb);
   const size_t mask = fb->tag_index.size() - 1;
-  for (size_t slot = tag_name_hash(nodename) & mask;; slot = (slot + 1) & mask) {
+  const uint32_t hash = tag_name_hash(nodename);
+  const uint32_t hash_bits = hash_bits_mask(fb->tags.size());
+  for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
     uint32_t entry = fb->tag_index[slot];
     if (entry == 0) return nullptr;
-    tag_entry *tag = &fb->tags[entry - 1];
+    if (((entry ^ hash) & hash_bits) != 0) continue;
+    tag_entry *tag = &fb->tags[(entry & ~hash_bits) - 1];
     if (tag->name == nodename) return tag;
   }
 }

@@ -44,11 +44,14 @@ struct node {
 struct tag_entry {
   const char *file_path = nullptr; // not owned: the buffer's full_path or one of subfile_paths
   std::string name;
-  long offset = 0;  // offset of the node's separator in file_path's text
-  long length = -1; // -1 still to be found, 0 anchor, else the node's length
+  long offset = 0; // offset of the node's separator in file_path's text
+  // -1 still to be found, 0 anchor, else the node's length (no more than a text's size). It
+  // shares its word with the flag after it: the entries of a large table are many pages of
+  // memory to bring in.
+  long length : 63 = -1;
   // Whether `offset` already counts bytes of the text as read (after CR LF conversion and
   // image-tag expansion) rather than bytes as stored in the file.
-  bool offset_translated = false;
+  bool offset_translated : 1 = false;
   // The offset as the tag table gave it, kept by the translation: a CR LF document's table may
   // count the bytes of the file without its CRs instead. -1 when the offset needed no
   // translation.
@@ -72,8 +75,8 @@ struct file_buffer {
   int flags = 0;
 
   // Lookup of tags by name: an open-addressing table of the first tag of each name, each
-  // slot the tag's position + 1 (0 for an empty slot). Built on first use, dropped whenever
-  // the tag table is rebuilt.
+  // slot the tag's position + 1 with bits of the hash of its name (0 for an empty slot).
+  // Built on first use, dropped whenever the tag table is rebuilt.
   std::vector<uint32_t> tag_index;
   std::vector<bool> first_of_name; // for each tag, whether no tag before it has its name
   bool tag_index_built = false;

@@ -30,20 +30,13 @@ unsigned char swap_case(unsigned char c) {
   return c;
 }
 
-std::string swapped_copy(std::string_view s) {
-  std::string out(s);
-  for (char &c : out)
-    c = static_cast<char>(swap_case(static_cast<unsigned char>(c)));
-  return out;
-}
-
 // A literal string each of whose positions accepts one byte or either of
 // two, found by looking for its least common position first with memchr.
 class literal_matcher {
 public:
   // pair(i) gives the two bytes position i accepts (the same byte twice for one).
   template <typename Pair> literal_matcher(size_t length, Pair pair) : pairs_(length) {
-    int best = INT_MAX;
+    int best = INT_MAX, best_two = INT_MAX, previous = 0;
     for (size_t i = 0; i < length; i++) {
       pairs_[i] = pair(i);
       int score = std::max(rarity(pairs_[i][0]), rarity(pairs_[i][1]));
@@ -52,7 +45,50 @@ public:
         best = score;
         anchor_ = i;
       }
+      if (i > 0 && previous + score < best_two) {
+        best_two = previous + score;
+        two_anchor_ = i - 1;
+      }
+      previous = score;
     }
+  }
+
+  // The last match lying in [start, end) of text, or -1.
+  int64_t rfind(const char *text, int64_t start, int64_t end) const {
+    const auto n = static_cast<int64_t>(pairs_.size());
+    if (n == 0) return start <= end ? end : -1;
+    int64_t begin = end - n; // the last place a match may begin
+    // Long ranges are passed over many bytes at a time by two neighbouring positions of the
+    // string, as rare as they come; only where both bytes fit is the string compared.
+    if (n >= 2) {
+      using bytes = unsigned char __attribute__((vector_size(16)));
+      constexpr int64_t width = 16;
+      const auto k = static_cast<int64_t>(two_anchor_);
+      const std::array<unsigned char, 2> &one = pairs_[two_anchor_], &two = pairs_[two_anchor_ + 1];
+      auto splat = [](unsigned char c) {
+        bytes v = {};
+        return v + c;
+      };
+      const bytes one0 = splat(one[0]), one1 = splat(one[1]), two0 = splat(two[0]),
+                  two1 = splat(two[1]);
+      // Blocks of match beginnings [block, block + width), from the last one down.
+      while (begin - width + 1 >= start) {
+        const int64_t block = begin - width + 1;
+        bytes x, y;
+        std::memcpy(&x, text + block + k, width);
+        std::memcpy(&y, text + block + k + 1, width);
+        auto hits = ((x == one0) | (x == one1)) & ((y == two0) | (y == two1));
+        uint64_t halves[2];
+        std::memcpy(halves, &hits, sizeof halves);
+        if (halves[0] | halves[1])
+          for (int64_t b = begin; b >= block; b--)
+            if (matches_at(text + b)) return b;
+        begin = block - 1;
+      }
+    }
+    for (; begin >= start; begin--)
+      if (matches_at(text + begin)) return begin;
+    return -1;
   }
 
   // The first match lying in [start, end) of text, or -1.
@@ -85,6 +121,11 @@ public:
 
 private:
   bool accepts(size_t i, unsigned char b) const { return b == pairs_[i][0] || b == pairs_[i][1]; }
+  bool matches_at(const char *at) const {
+    for (size_t i = 0; i < pairs_.size(); i++)
+      if (!accepts(i, static_cast<unsigned char>(at[i]))) return false;
+    return true;
+  }
 
   // How often a byte is met in text, roughly: punctuation and high bytes
   // least, then digits, letters by their frequency in English, and spaces.
@@ -101,7 +142,16 @@ private:
 
   std::vector<std::array<unsigned char, 2>> pairs_;
   size_t anchor_ = 0;
+  size_t two_anchor_ = 0; // the first of the two positions rfind passes over long ranges by
 };
+
+// The matcher of a literal string, letters in either case when FOLD.
+literal_matcher literal_of(std::string_view string, bool fold) {
+  return literal_matcher(string.size(), [&](size_t i) {
+    auto s = static_cast<unsigned char>(string[i]);
+    return std::array<unsigned char, 2>{s, fold ? swap_case(s) : s};
+  });
+}
 
 void report_error(const char *format, const char *arg) {
   if (search_error_hook) {
@@ -260,10 +310,7 @@ search_result search_forward(std::string_view string, const search_binding *bind
     *poff = binding->start;
     return search_found;
   }
-  const literal_matcher m(string.size(), [&](size_t i) {
-    auto s = static_cast<unsigned char>(string[i]);
-    return std::array<unsigned char, 2>{s, fold ? swap_case(s) : s};
-  });
+  const literal_matcher m = literal_of(string, fold);
   int64_t p = m.find(binding->text, binding->start, binding->end);
   if (p < 0) return search_not_found;
   *poff = (binding->flags & search_skip_match) ? p + n : p;
@@ -438,23 +485,13 @@ search_result search_backward(std::string_view string, const search_binding *bin
                               int64_t *poff) {
   const auto n = static_cast<int64_t>(string.size());
   const bool fold = binding->flags & search_fold_case;
-  std::string reversed(string.rbegin(), string.rend());
-  std::string swapped = fold ? swapped_copy(reversed) : std::string();
-  const char *text = binding->text;
-
-  // A candidate occupies [q - n + 1, q] and must begin at or after `end`.
-  for (int64_t q = binding->start - 1; q - n + 1 >= binding->end; q--) {
-    int64_t i = 0;
-    for (; i < n; i++) {
-      char c = text[q - i];
-      if (c != reversed[i] && !(fold && c == swapped[i])) break;
-    }
-    if (i == n) {
-      *poff = (binding->flags & search_skip_match) ? q - n + 1 : q + 1;
-      return search_found;
-    }
-  }
-  return search_not_found;
+  // A match lies in [end, start); the one that ends last is found.
+  if (binding->start < binding->end || binding->start - binding->end < n) return search_not_found;
+  const literal_matcher m = literal_of(string, fold);
+  int64_t p = m.rfind(binding->text, binding->end, binding->start);
+  if (p < 0) return search_not_found;
+  *poff = (binding->flags & search_skip_match) ? p : p + n;
+  return search_found;
 }
 
 search_result regexp_search(std::string_view pattern, const search_binding *binding, int64_t *poff,
@@ -618,9 +655,17 @@ long skip_node_characters(const char *text, size_t limit, int mode) {
       i++;
     }
   }
-  for (; at(i); i++) {
+  // The bytes that any test below looks at: most names have none but spaces.
+  static constexpr auto looked_at = [] {
+    std::array<bool, 256> table{};
+    for (unsigned char c : {'\0', '\t', ',', '\177', '\n', '.', ' '})
+      table[c] = true;
+    return table;
+  }();
+  for (; i < limit; i++) {
     char c = text[i];
-    if (c == '\t' || c == ',' || c == '\177') break;
+    if (!looked_at[static_cast<unsigned char>(c)]) continue;
+    if (c == '\0' || c == '\t' || c == ',' || c == '\177') break;
     if (c == '\n' && mode != parse_node_newlines) break;
     if (paren && i > 0 && text[i - 1] == ')' && (c == ' ' || c == '.')) break;
     if (c == '.' && mode != parse_node_header) {

@@ -94,22 +94,66 @@ void vinfo_error(const char *format, va_list arguments) {
 }
 
 void info_error_message(const char *message) {
+  // The message up to its first null byte.
+  info_error_message(std::string_view(message));
+}
+
+namespace {
+
+// A report line begins with the program's name.
+void begin_error_line(std::string &line) {
+  line.assign(program_name ? program_name : "info");
+  line += ": ";
+}
+
+// Writes a whole report line in one write.
+void write_error_line(const std::string &line) {
+  std::fwrite(line.data(), 1, line.size(), stderr);
+  if (!info_error_flush_held) std::fflush(stderr);
+}
+
+} // namespace
+
+void info_error_message(std::string_view message) {
   info_error_was_printed = 1;
-  // The message up to its first null byte, with the node and file names in it
-  // in their printed form: wherever it is shown, no byte of a document becomes
-  // a control sequence of the terminal.
+  // The node and file names in the message in their printed form: wherever it is shown, no
+  // byte of a document becomes a control sequence of the terminal.
   if (info_windows_initialized_p && info_error_display_hook &&
       info_error_display_hook(printed_form(message).c_str()))
     return;
-  // "%s: %s\n" in one write. The line's storage is kept for the next report: a
-  // dump reports every node.
+  // "%s: %s\n" in one write. The line's storage is kept for the next report.
   static std::string line;
-  line = program_name ? program_name : "info";
-  line += ": ";
+  begin_error_line(line);
   append_printed_form(line, message);
   line += '\n';
-  std::fwrite(line.data(), 1, line.size(), stderr);
-  if (!info_error_flush_held) std::fflush(stderr);
+  write_error_line(line);
+}
+
+info_repeated_error::info_repeated_error(std::string head)
+    : head_(std::move(head)), head_printable_(printable_ascii_p(head_)) {}
+
+void info_repeated_error::report(std::initializer_list<std::string_view> parts) {
+  if (!(info_windows_initialized_p && info_error_display_hook) && head_printable_) {
+    if (line_head_ == 0) {
+      begin_error_line(line_);
+      line_ += head_;
+      line_head_ = line_.size();
+    }
+    line_.resize(line_head_);
+    for (std::string_view part : parts)
+      line_ += part;
+    // Printable text is its own printed form.
+    if (printable_ascii_p(std::string_view(line_).substr(line_head_))) {
+      info_error_was_printed = 1;
+      line_ += '\n';
+      write_error_line(line_);
+      return;
+    }
+  }
+  std::string message = head_;
+  for (std::string_view part : parts)
+    message += part;
+  info_error_message(std::string_view(message));
 }
 
 void info_error(const char *format, ...) {

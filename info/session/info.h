@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstdarg>
+#include <initializer_list>
 #include <string>
+#include <string_view>
 
 #include "lib/format.h"
 #include "lib/xalloc-die.h" // program_name, set to "info" at start-up
@@ -47,8 +49,24 @@ void init_messages();
 // names in it cannot send control sequences to the terminal.
 void info_error(const char *format, ...) __attribute__((format(printf, 1, 2)));
 void vinfo_error(const char *format, va_list arguments) __attribute__((format(printf, 1, 0)));
-// The same for a message already formatted.
+// The same for a message already formatted, up to its first null byte; or the whole view.
 void info_error_message(const char *message);
+void info_error_message(std::string_view message);
+// Reports made very often whose messages all begin with the same text (a dump's report of
+// every node it writes, up to the node's name): the line up to there is made once, and
+// nothing is allocated for a report. Each writes what info_error_message would for its head
+// and the parts after it.
+class info_repeated_error {
+public:
+  explicit info_repeated_error(std::string head);
+  void report(std::initializer_list<std::string_view> parts);
+
+private:
+  std::string head_;
+  bool head_printable_;  // whether the head is its own printed form
+  std::string line_;     // the program's name, ": " and the head; then the parts
+  size_t line_head_ = 0; // the bytes of line_ up to the parts; 0 before the first report
+};
 // While set, reports written to standard error are left in its buffer instead
 // of being flushed one by one (a dump of many nodes sets it for its duration).
 extern bool info_error_flush_held;

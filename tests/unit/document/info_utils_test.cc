@@ -380,8 +380,22 @@ TEST(Whitespace, Canonicalize) {
   struct c {
     std::string in, out;
   } cases[] = {
-      {" \ta\n\nb ", "a b"},    {"   ", ""},    {"", ""},       {"a  b\t\tc", "a b c"},
-      {"a\rb\f c", "a\rb\f c"}, {"\n\nx", "x"}, {"one", "one"},
+      {" \ta\n\nb ", "a b"},
+      {"   ", ""},
+      {"", ""},
+      {"a  b\t\tc", "a b c"},
+      {"a\rb\f c", "a\rb\f c"},
+      {"\n\nx", "x"},
+      {"one", "one"},
+      // A name already in its form up to some byte, then one that changes it.
+      {"one two", "one two"},
+      {"one two ", "one two"},
+      {"one two  three", "one two three"},
+      {"a b\nc", "a b c"},
+      {"a b\tc d", "a b c d"},
+      {" a b", "a b"},
+      {"a \n b", "a b"},
+      {"x ", "x"},
   };
   for (const auto &k : cases) {
     std::string s = k.in;
@@ -393,6 +407,49 @@ TEST(Whitespace, Canonicalize) {
     EXPECT_STREQ(buf.data(), k.out.c_str());
   }
   canonicalize_whitespace(static_cast<char *>(nullptr));
+}
+
+// folded_string finds what the search of any string in either case finds, in a line
+// and in a range.
+TEST(FoldedString, FindsWhatTheGeneralSearchFinds) {
+  const char *needles[] = {"Node:", "Ref:", "Index", "nn", "\n* Menu:", "\n* ", "*Note", "a"};
+  const std::string texts[] = {
+      "File: x,  Node: Top,  Next: y",
+      "node: at the start",
+      "NODE:",
+      "Nod",
+      "File: x,  Nod\nNode: on the next line",
+      "NNNode: after false starts",
+      "Node",
+      "",
+      "a line without it\nNode: the next one",
+      "Topic INDEX and index",
+      "nNnn",
+      "body\n* menu: the list\n* Item::\n",
+      "body\n*  Menu: no\n* Menu:\n",
+      "* Menu: at the start\n* A::\n",
+      "see *note Other:: and *Note x::",
+      std::string("File: x\0Node: after a NUL", 26),
+      "Ref: Spot\x7f"
+      "12",
+  };
+  for (const char *needle : needles) {
+    const folded_string folded(needle);
+    for (const std::string &text : texts) {
+      EXPECT_EQ(folded.in_line(text.c_str()), string_in_line(needle, text.c_str()))
+          << testing::PrintToString(needle) << " in " << testing::PrintToString(text);
+      const auto size = static_cast<int64_t>(text.size());
+      for (int64_t from = 0; from <= size; from++)
+        for (int64_t to : {from, (from + size) / 2, size}) {
+          search_binding b{text.data(), from, to, search_fold_case};
+          int64_t want = -1;
+          if (search_forward(needle, &b, &want) != search_found) want = -1;
+          ASSERT_EQ(folded.find(text.data(), from, to), want)
+              << testing::PrintToString(needle) << " in " << testing::PrintToString(text) << " ["
+              << from << ", " << to << ")";
+        }
+    }
+  }
 }
 
 struct rep_case {

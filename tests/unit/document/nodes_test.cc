@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 
@@ -225,6 +226,30 @@ TEST(NodeLookup, NameIndexGivesTheFirstTagOfEachName) {
   std::unique_ptr<node> dup = info_get_node(fixture("plain.info").c_str(), "Dup");
   ASSERT_NE(dup, nullptr);
   EXPECT_NE(node_text(*dup).find("The first node named Dup."), std::string::npos);
+}
+
+// Tables of many sizes, around those where a position takes one bit more, with names that
+// repeat and names that differ in one byte only.
+TEST(NodeLookup, NameIndexOfTablesOfEverySize) {
+  for (size_t count : {1, 2, 3, 14, 15, 16, 254, 255, 256, 257, 4095, 4096, 5000}) {
+    auto fb = make_file_buffer();
+    for (size_t i = 0; i < count; i++) {
+      tag_entry &tag = fb->tags.emplace_back();
+      tag.name = i % 7 == 6 ? fb->tags[i / 2].name : "Node " + std::to_string(i);
+      if (i % 5 == 4) tag.name += std::string(i % 23, 'x');
+    }
+    std::map<std::string, const tag_entry *> first_of;
+    for (const tag_entry &t : fb->tags)
+      first_of.try_emplace(t.name, &t);
+    for (const tag_entry &t : fb->tags) {
+      ASSERT_EQ(info_tag_of_name(fb.get(), t.name), first_of[t.name]) << count << " " << t.name;
+      std::string other = t.name;
+      other.back() ^= 0x20;
+      const tag_entry *found = info_tag_of_name(fb.get(), other);
+      ASSERT_TRUE(found == nullptr || found->name == other) << count << " " << other;
+    }
+    EXPECT_EQ(info_tag_of_name(fb.get(), "Node"), nullptr);
+  }
 }
 
 TEST(NodeLookup, LoadedFilesFoundByAnyOfTheirNames) {
@@ -492,6 +517,66 @@ TEST(NodeLookup, DamagedDocumentsAreSafe) {
     }
     EXPECT_NE(info_get_node(path.c_str(), "*"), nullptr);
   }
+}
+
+// The offsets of a tag table as a reading of each number gives them: the largest that fits,
+// and -1 for one too large, whatever its length.
+TEST(NodeLookup, TagOffsetsOfEveryLength) {
+  temp_dir tmp;
+  const struct {
+    const char *number;
+    long offset;
+  } cases[] = {
+      {"0", 0},
+      {"7", 7},
+      {"123456789012345678", 123456789012345678},
+      {"999999999999999999", 999999999999999999},
+      {"1234567890123456789", 1234567890123456789},
+      {"9223372036854775807", 9223372036854775807},
+      {"9223372036854775808", -1},
+      {"10000000000000000000", -1},
+      {"000000000000000000000000042", 42},
+      {"12 and words", 12},
+      {"+5", 5},
+      {" 6", 6},
+      {"-3", -3},
+  };
+  std::string text = "\037\nFile: t,  Node: Top\n\nText.\n\037\nTag Table:\n";
+  for (const auto &c : cases)
+    text += std::string("Node: N") + c.number + "\x7f" + c.number + "\n";
+  text += "\037\nEnd Tag Table\n";
+  const std::string path = tmp.path + "/t.info";
+  spit(path, text);
+  forget_all(path);
+  file_buffer *fb = info_find_file(path.c_str());
+  ASSERT_NE(fb, nullptr);
+  ASSERT_EQ(fb->tags.size(), std::size(cases));
+  for (size_t i = 0; i < std::size(cases); i++)
+    EXPECT_EQ(fb->tags[i].offset, cases[i].offset) << cases[i].number;
+}
+
+// Entries whose names run over a line end, a last one without a newline and a repeated name:
+// each is found by name, the first of a name first.
+TEST(NodeLookup, EntriesOfAnOddTableAreFoundByName) {
+  temp_dir tmp;
+  const std::string text = "\037\nFile: t,  Node: Top\n\nText.\n\037\nTag Table:\n"
+                           "Node: Two\nlines\x7f"
+                           "1\nNode: Top\x7f"
+                           "0\nRef: Top\x7f"
+                           "5\n"
+                           "Node: Last\x7f"
+                           "9\037\nEnd Tag Table\n";
+  const std::string path = tmp.path + "/t.info";
+  spit(path, text);
+  forget_all(path);
+  file_buffer *fb = info_find_file(path.c_str());
+  ASSERT_NE(fb, nullptr);
+  ASSERT_EQ(fb->tags.size(), 4u);
+  EXPECT_EQ(info_tag_of_name(fb, "Two\nlines"), &fb->tags[0]);
+  EXPECT_EQ(info_tag_of_name(fb, "Top"), &fb->tags[1]);
+  EXPECT_EQ(info_tag_of_name(fb, "Last"), &fb->tags[3]);
+  EXPECT_EQ(fb->tags[3].offset, 9);
+  EXPECT_EQ(info_tag_of_name(fb, "Two"), nullptr);
 }
 
 // Bytes of the fixtures changed at random: every tag name and anchor still looks up safely.

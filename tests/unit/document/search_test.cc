@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <clocale>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -71,6 +73,52 @@ TEST(LiteralSearch, Table) {
     else
       EXPECT_EQ(off, -99) << c.what << ": nothing stored on failure";
   }
+}
+
+// The last match in the range, compared byte by byte: what a backward search must find.
+int64_t last_match(const std::string &text, const std::string &string, int64_t lo, int64_t hi,
+                   bool fold) {
+  auto same = [fold](unsigned char a, unsigned char b) {
+    return a == b || (fold && std::tolower(a) == std::tolower(b));
+  };
+  const auto n = static_cast<int64_t>(string.size());
+  for (int64_t begin = hi - n; begin >= lo; begin--) {
+    int64_t i = 0;
+    while (i < n && same(static_cast<unsigned char>(text[static_cast<size_t>(begin + i)]),
+                         static_cast<unsigned char>(string[static_cast<size_t>(i)])))
+      i++;
+    if (i == n) return begin;
+  }
+  return -1;
+}
+
+// Backward searches over ranges long enough to be passed over in blocks: matches on both
+// sides of every block boundary, at the ends of the range, in either case, and near misses
+// that share the rarest bytes of the string.
+TEST(LiteralSearch, BackwardOverLongRanges) {
+  std::string text;
+  for (int i = 0; i < 12; i++)
+    text += std::string(static_cast<size_t>(i % 5), '.') + (i % 2 ? "tag table:\n" : "Tag Tab:\n") +
+            "Node: x\x7f" + std::to_string(i * 37) + "\n" + (i % 3 ? "TAG TABLE:\n" : "");
+  const char *strings[] = {"Tag Table:\n", ":\n", "Node:", "\nEnd Tag Table", "x", "ab"};
+  const auto size = static_cast<int64_t>(text.size());
+  for (const char *str : strings)
+    for (int flags : {0, search_fold_case, search_fold_case | search_skip_match})
+      for (int64_t end = 0; end <= size; end++)
+        for (int64_t start : {size, size - 1, end + 17, end + 33, end}) {
+          if (start > size || start < end) continue;
+          search_binding b = range_of(text, start, end, flags);
+          int64_t want = last_match(text, str, end, start, flags & search_fold_case);
+          int64_t off = -1;
+          search_result r = search_backward(str, &b, &off);
+          ASSERT_EQ(r, want < 0 ? search_not_found : search_found)
+              << '"' << str << "\" flags " << flags << " [" << end << ", " << start << ")";
+          if (want >= 0) {
+            int64_t far = want, near = want + static_cast<int64_t>(std::strlen(str));
+            ASSERT_EQ(off, flags & search_skip_match ? far : near)
+                << '"' << str << "\" flags " << flags << " [" << end << ", " << start << ")";
+          }
+        }
 }
 
 TEST(LiteralSearch, LookingAt) {
@@ -214,6 +262,8 @@ TEST(NodeNames, SkipNodeCharacters) {
       {"x(y)z. w", parse_node_default, 5}, // parentheses after the start are ordinary
       {"(f)a) b", parse_node_default, 5},  // a space after any ")" ends a "(" name
       {"", parse_node_default, 0},
+      {std::string("Ab\0cd", 5), parse_node_default, 2}, // a NUL ends every name
+      {std::string("(A\0b) c", 8), parse_node_default, 2},
   };
   for (const auto &k : cases)
     EXPECT_EQ(skip_node_characters(k.text.c_str(), k.mode), k.expected)

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "info/document/filesys.h"
 #include "info/document/nodes.h"
@@ -105,6 +106,50 @@ TEST_F(InfoError, AHookThatDeclinesSendsTheMessageToStandardError) {
   testing::internal::CaptureStderr();
   info_error("%s", "replayed");
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "info: replayed\n");
+}
+
+// A report made again and again with the same head writes what one report of the whole
+// message writes, printable or not, and shows in the session as any report.
+TEST_F(InfoError, RepeatedReportsWriteWhatSingleReportsWrite) {
+  const struct {
+    std::string head;
+    std::vector<std::string> parts;
+  } cases[] = {
+      {"Writing node (a.info)", {"Top", "..."}},
+      {"Writing node (a.info)", {"Tab\there", "..."}},
+      {"Writing node (a.info)", {"\x1b[31mred", "..."}},
+      {"Writing node (a.info)", {"caf\xc3\xa9", "..."}},
+      {"Writing node (a.info)", {"", ""}},
+      {"Writing node (\x01.info)", {"Top", "..."}},
+      {"", {"Top"}},
+  };
+  for (bool windows : {false, true}) {
+    info_windows_initialized_p = windows;
+    info_error_display_hook = windows ? accept_message : nullptr;
+    for (const auto &c : cases) {
+      std::string whole = c.head;
+      for (const std::string &part : c.parts)
+        whole += part;
+      testing::internal::CaptureStderr();
+      shown.clear();
+      info_error_message(std::string_view(whole));
+      std::string want = testing::internal::GetCapturedStderr(), want_shown = shown;
+
+      info_repeated_error report(c.head);
+      for (int time = 0; time < 2; time++) {
+        info_error_was_printed = 0;
+        shown.clear();
+        testing::internal::CaptureStderr();
+        if (c.parts.size() == 2)
+          report.report({c.parts[0], c.parts[1]});
+        else
+          report.report({c.parts[0]});
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), want) << testing::PrintToString(whole);
+        EXPECT_EQ(shown, want_shown) << testing::PrintToString(whole);
+        EXPECT_EQ(info_error_was_printed, 1);
+      }
+    }
+  }
 }
 
 TEST_F(InfoError, ShowErrorNodeWritesTheNodeTextAndLeavesTheFlag) {
