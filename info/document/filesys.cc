@@ -21,6 +21,7 @@
 #include "info/document/tag.h"
 #include "info/document/tilde.h"
 #include "lib/mbscasecmp.h"
+#include "lib/memory-pages.h"
 
 extern char **environ;
 
@@ -475,16 +476,7 @@ private:
 // the storage is now brought in.
 size_t populate_storage(std::string &text, size_t upto = std::string::npos) {
   upto = std::min(upto, text.capacity());
-#ifdef MADV_POPULATE_WRITE
-  constexpr size_t page = 4096;
-  if (upto < text.size() || upto - text.size() < 16 * page) return upto;
-  auto start = reinterpret_cast<uintptr_t>(text.data());
-  uintptr_t first = (start + text.size() + page - 1) & ~(page - 1);
-  uintptr_t end = (start + upto) & ~(page - 1);
-  if (end > first) madvise(reinterpret_cast<void *>(first), end - first, MADV_POPULATE_WRITE);
-#else
-  (void)text;
-#endif
+  if (upto > text.size()) populate_for_writing(text.data() + text.size(), upto - text.size());
   return upto;
 }
 
@@ -1033,6 +1025,22 @@ bool install_bus_handler() {
   return true;
 }
 
+// Brings in the pages of a mapped text and notes its first CR and NUL. A large
+// text is taken in parts side by side: bringing its pages in and looking at
+// each byte would otherwise cost more than the rest of a dump of many nodes.
+void note_mapped_text(byte_marks &marks, std::string_view text) {
+  constexpr size_t least_part = size_t{8} << 20;
+  std::vector<byte_marks> found(part_count(text.size(), least_part));
+  in_parts(text.size(), least_part, [&](size_t part, size_t from, size_t to) {
+    populate_for_reading(const_cast<char *>(text.data()) + from, to - from);
+    found[part].note(text, from, to);
+  });
+  for (const byte_marks &part : found) {
+    marks.first_cr = std::min(marks.first_cr, part.first_cr);
+    marks.first_nul = std::min(marks.first_nul, part.first_nul);
+  }
+}
+
 enum class map_result { mapped, failed, not_mapped };
 
 // Maps the first status.st_size bytes of a plain file as TEXT, the bytes
@@ -1074,12 +1082,6 @@ map_result map_plain_file(const char *path, const struct stat &status, file_text
     munmap(region, length);
     return map_result::not_mapped;
   }
-#ifdef MADV_POPULATE_READ
-  // The pages are brought in by one request, and for reading: a fault for each
-  // would cost more than its bytes, and a page brought in for writing would be
-  // a copy of its own.
-  (void)madvise(region, file_pages, MADV_POPULATE_READ);
-#endif
   char *begin = static_cast<char *>(region);
   mapped_region &entry = mapped_regions[slot];
   entry.path = path;
@@ -1173,7 +1175,7 @@ std::optional<file_text> filesys_read_info_file(const char *path, const struct s
     if (mapping == map_result::failed) return std::nullopt;
   }
   if (mapping == map_result::mapped) {
-    marks.note(std::string_view(result.data(), result.size()), 0, result.size());
+    note_mapped_text(marks, std::string_view(result.data(), result.size()));
     if (marks.first_cr == byte_marks::none) {
       if (marks.first_nul != byte_marks::none)
         if (std::optional<std::string> expanded =

@@ -505,6 +505,7 @@ TEST(FilesysMapped, SameTextAndOffsetsAsReading) {
   const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
   const std::string image = std::string("\0\b[image alt=pic\0\b]", 19);
   const std::string index = std::string("\0\b[index\0\b]", 11);
+  const std::string large = sample_text(size_t{11} << 20, 9);
   struct {
     const char *what;
     std::string text;
@@ -518,6 +519,11 @@ TEST(FilesysMapped, SameTextAndOffsetsAsReading) {
       {"CR LF line ends", "a\r\nb\r\n\x1f\r\nc", false},
       {"CR LF and an image tag", "a\r\n" + image + "\r\nb", false},
       {"empty", "", false},
+      // Large texts are looked at in parts side by side: the first CR or NUL may lie in
+      // any of them.
+      {"large, a tag in a late part", large + index + large, true},
+      {"large, CR LF in a late part", large + large + "a\r\nb", false},
+      {"large, CR before a NUL", large + "\r\n" + large + image, false},
   };
   temp_dir dir;
   for (const auto &c : cases) {
