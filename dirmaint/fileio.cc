@@ -21,9 +21,9 @@
 #include <ctime>
 #include <unistd.h>
 #include <vector>
-#include <zlib.h>
 
 #include "dirmaint/diag.h"
+#include "lib/gzip-members.h"
 
 #define _(s) gettext(s)
 
@@ -183,8 +183,10 @@ bool inflate_instead(stream &s, std::string &text) {
   int fd = s.source_fd;
   s.source_fd = -1;
   struct stat st;
-  std::vector<unsigned char> data;
-  bool whole = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 13;
+  std::string data;
+  // Larger data than the line model holds is left to the decompressor.
+  bool whole = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 20 &&
+               static_cast<uint64_t>(st.st_size) <= 0xffffffffu;
   if (whole) {
     data.resize(static_cast<size_t>(st.st_size));
     size_t got = 0;
@@ -196,7 +198,17 @@ bool inflate_instead(stream &s, std::string &text) {
     }
   }
   close_fd(fd);
-  if (!whole || !inflate_gzip_members(data.data(), data.size(), text)) {
+  if (whole) {
+    // The size the last member states, as room to reserve: only a hint, and never more
+    // than a text compressed sixty-four times would need.
+    const auto *end = reinterpret_cast<const unsigned char *>(data.data() + data.size());
+    uint32_t stated = static_cast<uint32_t>(end[-4]) | static_cast<uint32_t>(end[-3]) << 8 |
+                      static_cast<uint32_t>(end[-2]) << 16 | static_cast<uint32_t>(end[-1]) << 24;
+    text.reserve(std::min<size_t>(stated, data.size() * 64));
+  }
+  gzip_text_hooks hooks;
+  hooks.most = 0xffffffffu; // texts beyond the line model are left to the decompressor
+  if (!whole || !inflate_gzip_members(data, text, hooks)) {
     text.clear();
     return false;
   }
@@ -339,56 +351,6 @@ file_text readfile(const char *name, create_routine create) {
   result.opened_name = std::move(s.opened_name);
   result.compression_program = s.program;
   return result;
-}
-
-bool inflate_gzip_members(const unsigned char *data, size_t size, std::string &text) {
-  auto member_at = [&](size_t at) {
-    return size - at >= 3 && data[at] == 0x1f && data[at + 1] == 0x8b && data[at + 2] == Z_DEFLATED;
-  };
-  // The smallest member has 20 bytes; larger data than one pass of the
-  // inflater takes would be beyond the line model.
-  if (size < 20 || size > 0xffffffffu || !member_at(0)) return false;
-  z_stream z{};
-  if (inflateInit2(&z, 16 + MAX_WBITS) != Z_OK) return false;
-  std::unique_ptr<z_stream, int (*)(z_stream *)> end(&z, inflateEnd);
-  // The size the last member states, as room to reserve: only a hint, and
-  // never more than a text compressed sixty-four times would need.
-  uint32_t stated =
-      static_cast<uint32_t>(data[size - 4]) | static_cast<uint32_t>(data[size - 3]) << 8 |
-      static_cast<uint32_t>(data[size - 2]) << 16 | static_cast<uint32_t>(data[size - 1]) << 24;
-  text.clear();
-  text.reserve(std::min<size_t>(stated, size * 64));
-  size_t produced = 0;
-  z.next_in = const_cast<unsigned char *>(data);
-  z.avail_in = static_cast<uInt>(size);
-  // The text is made ready a piece at a time, each piece written while it is
-  // in the cache.
-  constexpr size_t piece = size_t{1} << 20;
-  for (;;) {
-    if (produced == text.size()) {
-      // Texts beyond the line model are left to the decompressor's path.
-      if (produced > 0xffffffffu) return false;
-      size_t spare = text.capacity() - produced;
-      text.resize(produced + (spare ? std::min(spare, piece) : std::max(produced, piece)));
-    }
-    size_t room = std::min<size_t>(text.size() - produced, size_t{1} << 30);
-    z.next_out = reinterpret_cast<unsigned char *>(text.data() + produced);
-    z.avail_out = static_cast<uInt>(room);
-    int status = inflate(&z, Z_NO_FLUSH);
-    produced += room - z.avail_out;
-    if (status == Z_STREAM_END) {
-      size_t at = size - z.avail_in;
-      if (at == size) break;
-      if (!member_at(at) || inflateReset(&z) != Z_OK) return false;
-    } else if (status != Z_OK && status != Z_BUF_ERROR) {
-      return false;
-    } else if (z.avail_out != 0) {
-      // Room was left and no end was reached: the data ends inside a member.
-      return false;
-    }
-  }
-  text.resize(produced);
-  return true;
 }
 
 std::string dir_file_template() {

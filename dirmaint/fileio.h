@@ -46,11 +46,6 @@ bool ensure_dirfile_exists(const char *name);
 // The compression program whose signature the first 13 bytes carry, or null.
 const char *compression_program_for(const unsigned char *b);
 
-// The text of gzip data that is whole members from its first byte to its
-// last, each with a good check and size; false for anything else (which the
-// caller leaves to the decompressor).
-bool inflate_gzip_members(const unsigned char *data, size_t size, std::string &text);
-
 // The template text of a new dir file.
 std::string dir_file_template();
 

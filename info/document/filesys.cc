@@ -8,7 +8,6 @@
 #include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <atomic>
@@ -20,6 +19,7 @@
 
 #include "info/document/tag.h"
 #include "info/document/tilde.h"
+#include "lib/gzip-members.h"
 #include "lib/mbscasecmp.h"
 #include "lib/memory-pages.h"
 
@@ -801,66 +801,27 @@ bool spawn_would_start(const std::string &program) {
   }
 }
 
-// Whether a gzip member of deflate data begins at `offset` of the file.
-bool gzip_member_at(int fd, off_t offset, off_t file_size) {
-  unsigned char magic[3];
-  return file_size - offset >= 3 && read_at(fd, magic, sizeof magic, offset) && magic[0] == 0x1f &&
-         magic[1] == 0x8b && magic[2] == Z_DEFLATED;
-}
-
 // The text of the gzip file `fd` where it is whole members from its first byte
 // to its last, inflated straight into its storage; none for anything else,
 // with nothing set. The file's offset is left where it was.
 std::optional<std::string> inflate_gzip(int fd, byte_marks &marks) {
   struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
-  const off_t file_size = st.st_size;
-  if (!gzip_member_at(fd, 0, file_size)) return std::nullopt;
-  z_stream stream{};
-  constexpr int gzip_only = 16 + MAX_WBITS; // with its check and size
-  if (inflateInit2(&stream, gzip_only) != Z_OK) return std::nullopt;
-  std::unique_ptr<z_stream, int (*)(z_stream *)> end_stream(&stream, inflateEnd);
-
+  char magic[3];
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 3 ||
+      !read_at(fd, magic, sizeof magic, 0) ||
+      !gzip_member_begins(std::string_view(magic, sizeof magic)))
+    return std::nullopt;
+  std::string data(static_cast<size_t>(st.st_size), '\0');
+  if (!read_at(fd, data.data(), data.size(), 0)) return std::nullopt;
   growing_text storage(stated_decompressed_size(fd));
-  std::string &text = storage.text;
-  std::vector<unsigned char> input(std::min(static_cast<size_t>(file_size), read_piece));
-  off_t read_to = 0; // where the input read so far ends in the file
-  size_t produced = 0;
-  for (;;) {
-    if (stream.avail_in == 0 && read_to < file_size) {
-      size_t count = std::min(input.size(), static_cast<size_t>(file_size - read_to));
-      if (!read_at(fd, input.data(), count, read_to)) return std::nullopt;
-      read_to += static_cast<off_t>(count);
-      stream.next_in = input.data();
-      stream.avail_in = static_cast<uInt>(count);
-    }
-    // The text's size runs a piece ahead of the bytes inflated: the piece is
-    // cleared and then written while it is in the cache.
-    if (produced == text.capacity()) storage.make_room(1);
-    text.resize(produced + std::min(text.capacity() - produced, read_piece));
-    stream.next_out = reinterpret_cast<Bytef *>(text.data() + produced);
-    stream.avail_out = static_cast<uInt>(text.size() - produced);
-    int status = inflate(&stream, Z_NO_FLUSH);
-    size_t end = text.size() - stream.avail_out;
-    marks.note(text, produced, end);
-    produced = end;
+  gzip_text_hooks hooks;
+  hooks.make_room = [&](std::string &) { storage.make_room(1); };
+  hooks.inflated = [&](const std::string &text, size_t from, size_t to) {
+    marks.note(text, from, to);
     storage.grown();
-    if (status == Z_STREAM_END) {
-      off_t next = read_to - static_cast<off_t>(stream.avail_in);
-      if (next == file_size) break;
-      if (!gzip_member_at(fd, next, file_size) || inflateReset(&stream) != Z_OK)
-        return std::nullopt;
-    } else if (status == Z_BUF_ERROR) {
-      // No progress: a member cut short at the end of the file, or the text
-      // needs more room (the file has more input otherwise).
-      if (stream.avail_out != 0 && (stream.avail_in != 0 || read_to == file_size))
-        return std::nullopt;
-    } else if (status != Z_OK) {
-      return std::nullopt;
-    }
-  }
-  text.resize(produced);
-  return std::move(text);
+  };
+  if (!inflate_gzip_members(data, storage.text, hooks)) return std::nullopt;
+  return std::move(storage.text);
 }
 
 } // namespace

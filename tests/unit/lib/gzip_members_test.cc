@@ -1,7 +1,7 @@
 // Gzip data inflated in the process: exactly the text of whole, good members,
 // and nothing for anything else. Every text is held against the installed
 // decompressor run on the same bytes.
-#include "dirmaint/fileio.h"
+#include "lib/gzip-members.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,6 @@
 #include <unistd.h>
 #include <zlib.h>
 
-namespace dirmaint {
 namespace {
 
 // One gzip member of text; with_fields gives its header an extra field, a
@@ -70,7 +69,7 @@ bool decompressor_accepts(const std::string &bytes, std::string &text) {
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-TEST(inflate_gzip, whole_members_only) {
+TEST(GzipMembers, WholeMembersOnly) {
   const std::string text = "File: dir,\tNode: Top\n\n* Menu:\n\n* Foo: (foo).  A document.\n";
   std::string large;
   for (int i = 0; large.size() < 3000000; i++)
@@ -100,8 +99,7 @@ TEST(inflate_gzip, whole_members_only) {
   };
   for (const row &r : rows) {
     std::string got = "left over";
-    bool ok = inflate_gzip_members(reinterpret_cast<const unsigned char *>(r.bytes.data()),
-                                   r.bytes.size(), got);
+    bool ok = inflate_gzip_members(r.bytes, got);
     EXPECT_EQ(ok, r.want.has_value()) << r.what;
     if (ok && r.want) {
       EXPECT_TRUE(got == *r.want) << r.what;
@@ -117,5 +115,36 @@ TEST(inflate_gzip, whole_members_only) {
   }
 }
 
+// What a caller sees while the text grows: every stretch once, in order; storage from its
+// own room maker; and a text longer than it takes refused.
+TEST(GzipMembers, HooksSeeTheTextGrow) {
+  std::string large;
+  for (int i = 0; large.size() < 2000000; i++)
+    large += "line " + std::to_string(i * 7919 % 100003) + "\n";
+  const std::string data = member(large) + member("tail");
+  std::string text;
+  size_t next = 0, rooms = 0;
+  gzip_text_hooks hooks;
+  hooks.make_room = [&](std::string &t) {
+    rooms++;
+    t.reserve(t.capacity() + 4096);
+  };
+  hooks.inflated = [&](const std::string &t, size_t from, size_t to) {
+    EXPECT_EQ(from, next);
+    EXPECT_LT(from, to);
+    EXPECT_LE(to, t.size());
+    next = to;
+  };
+  ASSERT_TRUE(inflate_gzip_members(data, text, hooks));
+  EXPECT_TRUE(text == large + "tail");
+  EXPECT_EQ(next, text.size());
+  EXPECT_GT(rooms, 0u) << "the text grew by its room maker";
+
+  gzip_text_hooks small;
+  small.most = large.size() + 3;
+  EXPECT_FALSE(inflate_gzip_members(data, text, small));
+  small.most = large.size() + 4;
+  EXPECT_TRUE(inflate_gzip_members(data, text, small));
+}
+
 } // namespace
-} // namespace dirmaint
