@@ -432,35 +432,41 @@ bool status_2_is_warning(const char *decompressor) {
 // read start there instead of looking at the whole text again.
 struct byte_marks {
   static constexpr size_t none = std::string::npos;
-  size_t first_cr = none, first_nul = none;
+  size_t first_cr = none, first_nul = none, first_form_feed = none;
 
   void note(std::string_view text, size_t from, size_t to) {
     const char *base = text.data();
-    // Most texts have neither: both are looked for in one pass over the
+    // Most texts have none of them: all are looked for in one pass over the
     // bytes, which memory delivers no faster than one search would take.
-    if (first_cr == none && first_nul == none) from = skip_plain_blocks(base, from, to);
-    if (first_cr == none)
-      if (auto *cr = static_cast<const char *>(std::memchr(base + from, '\r', to - from)))
-        first_cr = static_cast<size_t>(cr - base);
-    if (first_nul == none)
-      if (auto *nul = static_cast<const char *>(std::memchr(base + from, '\0', to - from)))
-        first_nul = static_cast<size_t>(nul - base);
+    if (first_cr == none && first_nul == none && first_form_feed == none)
+      from = skip_plain_blocks(base, from, to);
+    find(base, from, to, '\r', first_cr);
+    find(base, from, to, '\0', first_nul);
+    find(base, from, to, '\f', first_form_feed);
   }
 
 private:
-  // The start of the first block of 64 bytes in [from, to) that holds a CR or
-  // a NUL, or of the bytes after the last whole block.
+  static void find(const char *base, size_t from, size_t to, char byte, size_t &first) {
+    if (first == none)
+      if (auto *at = static_cast<const char *>(std::memchr(base + from, byte, to - from)))
+        first = static_cast<size_t>(at - base);
+  }
+
+  // The start of the first block of 64 bytes in [from, to) that holds a CR, a
+  // NUL or a form feed, or of the bytes after the last whole block.
   static size_t skip_plain_blocks(const char *base, size_t from, size_t to) {
     using block = signed char __attribute__((vector_size(16)));
     const block cr = {'\r', '\r', '\r', '\r', '\r', '\r', '\r', '\r',
                       '\r', '\r', '\r', '\r', '\r', '\r', '\r', '\r'};
+    const block feed = {'\f', '\f', '\f', '\f', '\f', '\f', '\f', '\f',
+                        '\f', '\f', '\f', '\f', '\f', '\f', '\f', '\f'};
     const block nul = {};
     for (; to - from >= 64; from += 64) {
       block hits = nul;
       for (size_t part = 0; part < 64; part += 16) {
         block bytes;
         std::memcpy(&bytes, base + from + part, sizeof bytes);
-        hits |= (bytes == cr) | (bytes == nul);
+        hits |= (bytes == cr) | (bytes == nul) | (bytes == feed);
       }
       uint64_t halves[2];
       std::memcpy(halves, &hits, sizeof halves);
@@ -999,6 +1005,7 @@ void note_mapped_text(byte_marks &marks, std::string_view text) {
   for (const byte_marks &part : found) {
     marks.first_cr = std::min(marks.first_cr, part.first_cr);
     marks.first_nul = std::min(marks.first_nul, part.first_nul);
+    marks.first_form_feed = std::min(marks.first_form_feed, part.first_form_feed);
   }
 }
 
@@ -1086,11 +1093,13 @@ void file_text::release_mapping() {
 }
 
 file_text::file_text(const file_text &other)
-    : contents(other.data(), other.size()), removals(other.removals) {}
+    : contents(other.data(), other.size()), removals(other.removals), form_feeds(other.form_feeds) {
+}
 
 file_text::file_text(file_text &&other) noexcept
     : contents(std::move(other.contents)), removals(std::move(other.removals)),
-      mapped_(other.mapped_), mapped_size_(other.mapped_size_), mapping_slot_(other.mapping_slot_) {
+      form_feeds(other.form_feeds), mapped_(other.mapped_), mapped_size_(other.mapped_size_),
+      mapping_slot_(other.mapping_slot_) {
   other.mapped_ = nullptr;
   other.mapped_size_ = 0;
   other.mapping_slot_ = -1;
@@ -1106,6 +1115,7 @@ file_text &file_text::operator=(file_text &&other) noexcept {
   release_mapping();
   contents = std::move(other.contents);
   removals = std::move(other.removals);
+  form_feeds = other.form_feeds;
   mapped_ = other.mapped_;
   mapped_size_ = other.mapped_size_;
   mapping_slot_ = other.mapping_slot_;
@@ -1137,6 +1147,8 @@ std::optional<file_text> filesys_read_info_file(const char *path, const struct s
   }
   if (mapping == map_result::mapped) {
     note_mapped_text(marks, std::string_view(result.data(), result.size()));
+    // The expansion of image tags gives bytes of the text itself.
+    result.form_feeds = marks.first_form_feed != byte_marks::none;
     if (marks.first_cr == byte_marks::none) {
       if (marks.first_nul != byte_marks::none)
         if (std::optional<std::string> expanded =
@@ -1146,6 +1158,7 @@ std::optional<file_text> filesys_read_info_file(const char *path, const struct s
           file_text owned;
           owned.contents = std::move(*expanded);
           owned.removals = std::move(result.removals);
+          owned.form_feeds = result.form_feeds;
           result = std::move(owned);
         }
       return result;
@@ -1166,6 +1179,7 @@ std::optional<file_text> filesys_read_info_file(const char *path, const struct s
                                                            : marks.first_nul;
   tags_expand(*raw, &result.removals, first_tag);
   result.contents = std::move(*raw);
+  result.form_feeds = marks.first_form_feed != byte_marks::none;
   return result;
 }
 

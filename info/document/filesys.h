@@ -122,6 +122,9 @@ void remember_info_filename(std::string_view name, std::string_view full_path);
 struct file_text {
   std::string contents;
   removal_record removals;
+  // Whether the text may hold a form feed, which ends a node as the unit
+  // separator does; false only where reading saw none.
+  bool form_feeds = true;
 
   file_text() = default;
   // A copy holds its bytes in `contents`, also when the original is mapped.

@@ -423,7 +423,7 @@ locate_result info_locate_tag(file_buffer *fb, tag_entry *tag, node_location *wh
     if (!sep) return locate_result::not_found;
     tag->offset = sep - file->text;
     search_binding rest{file->text, where->text - file->text, file->text_length, 0};
-    tag->length = get_node_length(&rest);
+    tag->length = get_node_length(&rest, !file->contents || file->contents->form_feeds);
   } else if (tag->length == 0) {
     return locate_result::anchor;
   } else {
@@ -637,13 +637,14 @@ file_buffer *info_find_file(const char *filename) {
 // ---------------------------------------------------------------------------
 // Tag tables.
 
-long get_node_length(const search_binding *binding) {
+long get_node_length(const search_binding *binding, bool form_feeds) {
   const char *p = binding->text + binding->start;
   const char *end = binding->text + binding->end;
   // The node ends at the first separator byte, a form feed or the unit separator.
   if (p >= end) return 0;
   auto unit = static_cast<const char *>(memchr(p, '\037', static_cast<size_t>(end - p)));
   const char *limit = unit ? unit : end;
+  if (!form_feeds) return limit - p;
   auto feed = static_cast<const char *>(memchr(p, '\f', static_cast<size_t>(limit - p)));
   return (feed ? feed : limit) - p;
 }
@@ -672,7 +673,7 @@ void get_nodes_of_info_file(file_buffer *fb) {
     tag.name.assign(name, static_cast<size_t>(len));
     tag.offset = pos;
     search_binding rest{fb->text, after, fb->text_length, 0};
-    tag.length = anchor ? 0 : get_node_length(&rest);
+    tag.length = anchor ? 0 : get_node_length(&rest, !fb->contents || fb->contents->form_feeds);
     tag.offset_translated = true;
     fb->tags.push_back(std::move(tag));
   }

@@ -149,7 +149,8 @@ std::unique_ptr<node> find_node_of_anchor(file_buffer *fb, tag_entry *tag);
 char *adjust_nodestart(node *n, long min, long max);
 void node_set_body_start(node *n);
 // Bytes from the binding's start to the next form feed or unit separator, or to its end.
-long get_node_length(const search_binding *binding);
+// FORM_FEEDS false: the text is known to hold none.
+long get_node_length(const search_binding *binding, bool form_feeds = true);
 // Build the tags by scanning every node separator of the text.
 void get_nodes_of_info_file(file_buffer *fb);
 // Read the entries of the tag table that `table` covers (separator to separator).

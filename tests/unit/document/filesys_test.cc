@@ -524,6 +524,9 @@ TEST(FilesysMapped, SameTextAndOffsetsAsReading) {
       {"large, a tag in a late part", large + index + large, true},
       {"large, CR LF in a late part", large + large + "a\r\nb", false},
       {"large, CR before a NUL", large + "\r\n" + large + image, false},
+      {"a form feed", "a\n\x1f\nb\f\nc", true},
+      {"large, a form feed in a late part", large + large + "\f", true},
+      {"large, a form feed after a CR", large + "\r\n" + large + "\f", false},
   };
   temp_dir dir;
   for (const auto &c : cases) {
@@ -538,6 +541,10 @@ TEST(FilesysMapped, SameTextAndOffsetsAsReading) {
     EXPECT_EQ(mapped->mapped(), c.stays_mapped);
     EXPECT_EQ(std::string_view(mapped->data(), mapped->size()), read->contents);
     EXPECT_EQ(mapped->data()[mapped->size()], '\0');
+    // Whether a node may end at a form feed is known for every text read.
+    const bool feeds = c.text.find('\f') != std::string::npos;
+    EXPECT_EQ(read->form_feeds, feeds);
+    EXPECT_EQ(mapped->form_feeds, feeds);
     ASSERT_EQ(mapped->removals.size(), read->removals.size());
     for (size_t i = 0; i < read->removals.size(); i++) {
       EXPECT_EQ(mapped->removals[i].offset, read->removals[i].offset);
