@@ -49,6 +49,28 @@ void populate_for_reading(void *begin, size_t size) {
 #endif
 }
 
+pages_brought_in_beside::pages_brought_in_beside(void *begin, size_t size) {
+  constexpr size_t large = size_t{1} << 20;
+  if (size >= large && std::thread::hardware_concurrency() > 1) {
+    try {
+      // In pieces from the front, so that the caller's writes find the first pages ready.
+      helper_ = std::thread([begin, size] {
+        constexpr size_t piece = size_t{256} << 10;
+        auto *at = static_cast<char *>(begin);
+        for (size_t done = 0; done < size; done += piece)
+          populate_for_writing(at + done, std::min(piece, size - done));
+      });
+      return;
+    } catch (const std::system_error &) {
+    }
+  }
+  populate_for_writing(begin, size);
+}
+
+pages_brought_in_beside::~pages_brought_in_beside() {
+  if (helper_.joinable()) helper_.join();
+}
+
 size_t part_count(size_t size, size_t least) {
   size_t processors = std::max(1u, std::thread::hardware_concurrency());
   size_t parts =

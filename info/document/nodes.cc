@@ -687,13 +687,15 @@ void get_nodes_of_tags_table(file_buffer *fb, const search_binding *table) {
   if (pos == -1) return;
   long p = pos + skip_node_separator(fb->text + pos);
   p += skip_line(fb->text + p); // the "Tag Table:" line
-  // An entry a line: the table grows once.
-  size_t lines = 0;
+  // An entry a line (the last may end without a newline): the table's storage is had once
+  // and never moves while its pages are brought in.
+  size_t lines = 1;
   for (const char *c = fb->text + p, *end = fb->text + table->end; c < end; c++)
     lines += *c == '\n';
   fb->tags.reserve(fb->tags.size() + lines);
-  populate_for_writing(fb->tags.data() + fb->tags.size(),
-                       (fb->tags.capacity() - fb->tags.size()) * sizeof(tag_entry));
+  // The entries' storage is brought in while they are made.
+  pages_brought_in_beside storage(fb->tags.data() + fb->tags.size(),
+                                  (fb->tags.capacity() - fb->tags.size()) * sizeof(tag_entry));
   // Offsets into a text read as stored need no translation.
   const bool as_read = !fb->contents || fb->contents->removals.empty();
   bool made = false;

@@ -70,4 +70,24 @@ TEST(PopulatePages, MemoryReadsAndWritesAsBefore) {
   munmap(m, size);
 }
 
+// Writing from the front while the pages are brought in beside: nothing written is lost,
+// for ranges brought in at once and by a helper.
+TEST(PopulatePages, WritesMeanwhileAreKept) {
+  for (size_t size : {size_t{4096}, size_t{1} << 20, size_t{9} << 20}) {
+    SCOPED_TRACE(size);
+    std::vector<unsigned char> bytes;
+    bytes.reserve(size);
+    {
+      pages_brought_in_beside beside(bytes.data(), size);
+      for (size_t i = 0; i < size; i++)
+        bytes.push_back(static_cast<unsigned char>(i * 7));
+    }
+    ASSERT_EQ(bytes.size(), size);
+    size_t wrong = 0;
+    for (size_t i = 0; i < size; i++)
+      wrong += bytes[i] != static_cast<unsigned char>(i * 7);
+    EXPECT_EQ(wrong, 0u);
+  }
+}
+
 } // namespace
