@@ -1028,9 +1028,12 @@ map_result map_plain_file(const char *path, const struct stat &status, file_text
     return map_result::failed;
   }
   struct stat now;
-  if (fstat(fd, &now) != 0 || now.st_size < status.st_size) {
-    // Reading would run out of bytes before the size it was given.
-    filesys_error_number = errno && now.st_size >= status.st_size ? errno : EIO;
+  int error = fstat(fd, &now) != 0 ? errno
+              // Reading would run out of bytes before the size it was given.
+              : now.st_size < status.st_size ? EIO
+                                             : 0;
+  if (error) {
+    filesys_error_number = error;
     close(fd);
     return map_result::failed;
   }
