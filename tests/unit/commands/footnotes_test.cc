@@ -18,23 +18,14 @@
 #include "info/session/commands.h"
 #include "info/session/history.h"
 #include "info/session/info.h"
+#include "tests/unit/commands/command_test_support.h"
 
 namespace {
 
 const std::string wc_file = FIXTURES_DIR "/wincmd/wc.info";
 
-std::vector<std::string> messages;
-bool record_message(const char *message) {
-  messages.push_back(message);
-  return true;
-}
-
 std::shared_ptr<node> file_node(const char *name) {
-  return std::shared_ptr<node>(info_get_node(wc_file.c_str(), name));
-}
-
-std::string text_of(const node &n) {
-  return std::string(n.text, static_cast<size_t>(n.length));
+  return ::file_node(wc_file, name);
 }
 
 int window_count() {
@@ -51,27 +42,19 @@ window *last_window() {
   return w;
 }
 
-class footnotes : public ::testing::Test {
+class footnotes : public command_test {
 protected:
   void start(int rows, const char *name) {
-    info_windows.clear();
-    window_initialize_windows(60, rows);
-    the_display = make_display(60, rows);
-    win = active_window;
+    win = make_screen(60, rows);
     info_set_node_of_window(0, win, file_node(name));
   }
   void SetUp() override {
-    init_messages();
-    messages.clear();
-    info_error_display_hook = record_message;
-    info_windows_initialized_p = 1;
-    display_inhibited = 1;
+    command_test::SetUp();
     auto_footnotes_p = 0;
   }
   void TearDown() override {
     auto_footnotes_p = 0;
-    info_error_display_hook = nullptr;
-    info_windows_initialized_p = 0;
+    command_test::TearDown();
   }
   void show(std::shared_ptr<node> n) { info_set_node_of_window(1, win, std::move(n)); }
   void run(command_function f, int count = 1) {

@@ -21,24 +21,15 @@
 #include "info/session/node-walk.h"
 #include "info/session/session.h"
 #include "info/session/window-view.h"
+#include "tests/unit/commands/command_test_support.h"
 
 namespace {
 
 const std::string fixtures = FIXTURES_DIR "/nav";
 
-std::vector<std::string> messages;
-bool record_message(const char *message) {
-  messages.push_back(message);
-  return true;
-}
-
 // A built node holding TEXT, its body after the first line.
 std::shared_ptr<node> text_node(const std::string &text) {
-  auto owned = std::make_shared<std::string>(text);
-  auto n = std::shared_ptr<node>(new node, [owned](node *p) { delete p; });
-  n->text = owned->data();
-  n->length = static_cast<long>(owned->size());
-  n->name = "Built";
+  std::shared_ptr<node> n = built_node(text);
   node_set_body_start(n.get());
   return n;
 }
@@ -82,28 +73,20 @@ TEST(nearest_xref, holds_the_offset_else_the_least_distance_later_on_a_tie) {
   EXPECT_TRUE(nearest_xref(reference_list(), 5).empty());
 }
 
-class menus_test : public ::testing::Test {
+class menus_test : public command_test {
 protected:
   void SetUp() override {
-    init_messages();
-    messages.clear();
-    info_error_display_hook = record_message;
-    info_windows_initialized_p = 1;
-    display_inhibited = 1;
+    command_test::SetUp();
     info_error_was_printed = 0;
     cursor_movement_scrolls_p = 0;
-    info_windows.clear();
-    window_initialize_windows(60, 24);
-    win = active_window;
-    the_display = make_display(60, 24);
+    win = make_screen(60, 24);
     zap_infopath();
     info_add_path(fixtures.c_str(), 0);
   }
   void TearDown() override {
     info_windows.clear();
-    info_error_display_hook = nullptr;
-    info_windows_initialized_p = 0;
     cursor_movement_scrolls_p = 1;
+    command_test::TearDown();
   }
   void show(std::shared_ptr<node> n) { info_set_node_of_window(1, win, std::move(n)); }
   int move(int dir) {
@@ -197,10 +180,7 @@ TEST_F(menus_test, visit_menu_gives_each_item_a_window) {
 
 TEST_F(menus_test, visit_menu_stops_when_no_window_can_be_made) {
   // On 12 rows the items do not all fit; the windows made so far stay.
-  info_windows.clear();
-  window_initialize_windows(60, 12);
-  win = active_window;
-  the_display = make_display(60, 12);
+  win = make_screen(60, 12);
   show(std::shared_ptr<node>(info_get_node("nav.info", "Top")));
   info_visit_menu(win, 1, 0);
   EXPECT_EQ(last_message(), "Resulting window would be too small.");

@@ -22,55 +22,30 @@
 #include "info/session/info.h"
 #include "info/session/node-walk.h"
 #include "info/session/session.h"
+#include "tests/unit/commands/command_test_support.h"
 
 namespace {
 
 const std::string walk_file = FIXTURES_DIR "/motion/walk.info";
 const std::string text_file = FIXTURES_DIR "/motion/text.info";
 
-std::vector<std::string> messages;
-bool record_message(const char *message) {
-  messages.push_back(message);
-  return true;
-}
-
-struct owned_node {
-  std::string text;
-  node n;
-};
-std::shared_ptr<node> built_node(const std::string &text) {
-  auto owner = std::make_shared<owned_node>();
-  owner->text = text;
-  owner->n.text = owner->text.data();
-  owner->n.length = static_cast<long>(owner->text.size());
-  owner->n.name = "Built";
-  return std::shared_ptr<node>(owner, &owner->n);
-}
-
-class motion_test : public ::testing::Test {
+class motion_test : public command_test {
 protected:
   // A screen of `rows` rows (one window of rows - 2 lines) and `cols` columns.
   void start(std::shared_ptr<node> n, int cols = 60, int rows = 22) {
     ASSERT_NE(n, nullptr);
     info_error_was_printed = 0;
-    info_windows.clear();
-    window_initialize_windows(cols, rows);
-    win = active_window;
-    the_display = make_display(cols, rows);
+    win = make_screen(cols, rows);
     info_set_node_of_window(0, win, std::move(n));
   }
   void start_text(const std::string &text, int cols = 60, int rows = 22) {
     start(built_node(text), cols, rows);
   }
   void start_file(const std::string &file, const char *name, int cols = 60) {
-    start(std::shared_ptr<node>(info_get_node(file.c_str(), name)), cols);
+    start(file_node(file, name), cols);
   }
   void SetUp() override {
-    init_messages();
-    messages.clear();
-    info_error_display_hook = record_message;
-    info_windows_initialized_p = 1;
-    display_inhibited = 1;
+    command_test::SetUp();
     info_explicit_arg = 0;
     info_scroll_behaviour = scroll_behaviour_continuous;
     scroll_last_node = scroll_last_node_stop;
@@ -78,10 +53,7 @@ protected:
     default_window_size = -1;
     window_scroll_step = 0;
   }
-  void TearDown() override {
-    info_error_display_hook = nullptr;
-    info_windows_initialized_p = 0;
-  }
+  void TearDown() override { command_test::TearDown(); }
   // As the command loop runs a command: the error flag cleared, and the goal
   // column forgotten before anything but a line command.
   void run(command_function f, int count = 1, bool explicit_arg = false) {

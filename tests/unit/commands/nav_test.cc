@@ -20,22 +20,13 @@
 #include "info/session/history.h"
 #include "info/session/info.h"
 #include "info/session/session.h"
+#include "tests/unit/commands/command_test_support.h"
 
 namespace {
 
 const std::string fixtures = FIXTURES_DIR "/nav";
 const std::string nav_file = fixtures + "/nav.info";
 const std::string invoke_file = fixtures + "/invoke.info";
-
-std::vector<std::string> messages;
-bool record_message(const char *message) {
-  messages.push_back(message);
-  return true;
-}
-
-std::shared_ptr<node> file_node(const std::string &file, const char *name) {
-  return std::shared_ptr<node>(info_get_node(file.c_str(), name, parse_node_default));
-}
 
 TEST(split_list_of_nodenames, separates_at_commas_that_follow_a_byte_of_a_name) {
   struct case_ {
@@ -92,27 +83,19 @@ TEST(entry_in_menu, takes_the_last_label_that_begins_with_the_pattern) {
   EXPECT_EQ(entry_in_menu("Options for input", menu, 1), menu[0].get());
 }
 
-class nav_test : public ::testing::Test {
+class nav_test : public command_test {
 protected:
   void SetUp() override {
-    init_messages();
-    messages.clear();
-    info_error_display_hook = record_message;
-    info_windows_initialized_p = 1;
-    display_inhibited = 1;
+    command_test::SetUp();
     info_error_was_printed = 0;
     info_explicit_arg = 0;
-    info_windows.clear();
-    window_initialize_windows(60, 24);
-    win = active_window;
-    the_display = make_display(60, 24);
+    win = make_screen(60, 24);
     zap_infopath();
     info_add_path(fixtures.c_str(), 0);
   }
   void TearDown() override {
     info_windows.clear();
-    info_error_display_hook = nullptr;
-    info_windows_initialized_p = 0;
+    command_test::TearDown();
   }
   void show(window *w, const std::string &file, const char *name) {
     std::shared_ptr<node> n = file_node(file, name);

@@ -18,6 +18,7 @@
 #include "info/session/commands.h"
 #include "info/session/history.h"
 #include "info/session/info.h"
+#include "tests/unit/commands/command_test_support.h"
 
 namespace {
 
@@ -43,10 +44,6 @@ std::string pad(std::string s, size_t column) {
   else
     s.resize(column, ' ');
   return s;
-}
-
-std::string text_of(const node &n) {
-  return std::string(n.text, static_cast<size_t>(n.length));
 }
 
 TEST(format_node_info, columns_file_part_and_path) {
@@ -93,32 +90,14 @@ TEST(compare_strings, case_ignored_then_bytes) {
   EXPECT_EQ(got, (std::vector<std::string>{"* A", "* a", "* a", "* B", "* b"}));
 }
 
-std::vector<std::string> messages;
-bool record_message(const char *message) {
-  messages.push_back(message);
-  return true;
-}
-
-class nodemenu : public ::testing::Test {
+class nodemenu : public command_test {
 protected:
   void SetUp() override {
-    init_messages();
-    messages.clear();
-    info_error_display_hook = record_message;
-    info_windows_initialized_p = 1;
-    display_inhibited = 1;
-    info_windows.clear();
-    window_initialize_windows(60, 24);
-    the_display = make_display(60, 24);
-    win = active_window;
+    command_test::SetUp();
+    win = make_screen(60, 24);
   }
-  void TearDown() override {
-    info_error_display_hook = nullptr;
-    info_windows_initialized_p = 0;
-  }
-  std::shared_ptr<node> file_node(const char *name) {
-    return std::shared_ptr<node>(info_get_node(wc_file.c_str(), name));
-  }
+  void TearDown() override { command_test::TearDown(); }
+  static std::shared_ptr<node> file_node(const char *name) { return ::file_node(wc_file, name); }
   // The menu lines of the visited-nodes text (after the heading).
   static std::vector<std::string> menu_lines(const node &n) {
     std::string text = text_of(n);

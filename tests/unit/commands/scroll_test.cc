@@ -21,17 +21,12 @@
 #include "info/session/history.h"
 #include "info/session/info.h"
 #include "info/session/session.h"
+#include "tests/unit/commands/command_test_support.h"
 
 namespace {
 
 const std::string walk_file = FIXTURES_DIR "/motion/walk.info";
 const std::string cycle_file = FIXTURES_DIR "/motion/cycle.info";
-
-std::vector<std::string> messages;
-bool record_message(const char *message) {
-  messages.push_back(message);
-  return true;
-}
 
 struct scroll_call {
   int start, end, amount;
@@ -45,43 +40,24 @@ void record_scroll(int start, int end, int amount) {
 }
 
 // A built node of `count` lines "line N", holding its own text.
-struct owned_node {
-  std::string text;
-  node n;
-};
 std::shared_ptr<node> text_node(int count) {
-  auto owner = std::make_shared<owned_node>();
+  std::string text;
   for (int i = 0; i < count; i++)
-    owner->text += "line " + std::to_string(i) + "\n";
-  owner->n.text = owner->text.data();
-  owner->n.length = static_cast<long>(owner->text.size());
-  owner->n.name = "Built";
-  return std::shared_ptr<node>(owner, &owner->n);
+    text += "line " + std::to_string(i) + "\n";
+  return built_node(text);
 }
 
-std::shared_ptr<node> file_node(const std::string &file, const char *name) {
-  std::unique_ptr<node> n = info_get_node(file.c_str(), name);
-  return std::shared_ptr<node>(std::move(n));
-}
-
-class scroll_test : public ::testing::Test {
+class scroll_test : public command_test {
 protected:
   // A screen of `rows` rows: one window of rows - 2 lines.
   void start(int rows, std::shared_ptr<node> n, int cols = 60) {
     info_error_was_printed = 0;
-    info_windows.clear();
-    window_initialize_windows(cols, rows);
-    win = active_window;
-    the_display = make_display(cols, rows);
+    win = make_screen(cols, rows);
     if (n) info_set_node_of_window(0, win, std::move(n));
   }
   void SetUp() override {
-    init_messages();
-    messages.clear();
+    command_test::SetUp();
     scrolls.clear();
-    info_error_display_hook = record_message;
-    info_windows_initialized_p = 1;
-    display_inhibited = 1;
     terminal_can_scroll = 1;
     terminal_scroll_terminal_hook = record_scroll;
     info_explicit_arg = 0;
@@ -95,8 +71,7 @@ protected:
   }
   void TearDown() override {
     terminal_scroll_terminal_hook = nullptr;
-    info_error_display_hook = nullptr;
-    info_windows_initialized_p = 0;
+    command_test::TearDown();
   }
   // The command loop clears the error flag before every command.
   void run(command_function f, int count = 1, bool explicit_arg = false) {

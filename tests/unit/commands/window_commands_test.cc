@@ -26,19 +26,14 @@
 #include "info/session/history.h"
 #include "info/session/info.h"
 #include "info/session/node-search.h"
+#include "tests/unit/commands/command_test_support.h"
 
 namespace {
 
 const std::string wc_file = FIXTURES_DIR "/wincmd/wc.info";
 
-std::vector<std::string> messages;
-bool record_message(const char *message) {
-  messages.push_back(message);
-  return true;
-}
-
 std::shared_ptr<node> file_node(const char *name) {
-  return std::shared_ptr<node>(info_get_node(wc_file.c_str(), name));
+  return ::file_node(wc_file, name);
 }
 
 std::vector<window *> window_list() {
@@ -48,22 +43,15 @@ std::vector<window *> window_list() {
   return all;
 }
 
-class window_commands : public ::testing::Test {
+class window_commands : public command_test {
 protected:
   // One window of rows - 2 lines showing NAME.
   void start(int rows, const char *name = "Long") {
-    info_windows.clear();
-    window_initialize_windows(60, rows);
-    the_display = make_display(60, rows);
-    first = active_window;
+    first = make_screen(60, rows);
     info_set_node_of_window(0, first, file_node(name));
   }
   void SetUp() override {
-    init_messages();
-    messages.clear();
-    info_error_display_hook = record_message;
-    info_windows_initialized_p = 1;
-    display_inhibited = 1;
+    command_test::SetUp();
     auto_footnotes_p = 0;
     auto_tiling_p = 0;
     echo_area_is_active = 0;
@@ -73,8 +61,7 @@ protected:
     auto_tiling_p = 0;
     echo_area_is_active = 0;
     use_regex = 1;
-    info_error_display_hook = nullptr;
-    info_windows_initialized_p = 0;
+    command_test::TearDown();
   }
   void run(command_function f, window *win, int count = 1) {
     info_error_was_printed = 0;
