@@ -201,6 +201,19 @@ std::unique_ptr<node> shown_error_node;
 // or a file. Each acts afterwards on the active window, which the read gives
 // back to the window it was called from.
 
+namespace {
+
+// The answer to a prompt read in the echo area; none after the user quit the read, which
+// the abort command (given COUNT) then answers. WIN becomes the window the read gave back.
+std::optional<std::string> answer_or_abort(window *&win, std::optional<std::string> answer,
+                                           int count = 0) {
+  win = active_window;
+  if (!answer) info_abort_key(win, count, 0);
+  return answer;
+}
+
+} // namespace
+
 void info_goto_node(window *win, int, int) {
   // Every loaded file as "(file)*", and the names of its nodes and anchors:
   // bare for the file of the window's node, after their file part otherwise.
@@ -217,25 +230,19 @@ void info_goto_node(window *win, int, int) {
     for (const tag_entry &tag : fb->tags)
       add(fb.get() == own ? tag.name : file_part + tag.name);
   }
-  std::optional<std::string> answer = info_read_maybe_completing(win, _("Goto node: "), &names);
+  std::optional<std::string> answer =
+      answer_or_abort(win, info_read_maybe_completing(win, _("Goto node: "), &names));
   names.clear();
-  win = active_window;
-  if (!answer) {
-    info_abort_key(win, 0, 0);
-    return;
-  }
+  if (!answer) return;
   canonicalize_whitespace(*answer);
   if (!answer->empty()) info_parse_and_select(answer->c_str(), win);
   if (!info_error_was_printed) window_clear_echo_area();
 }
 
 void info_menu_sequence(window *win, int, int) {
-  std::optional<std::string> answer = info_read_in_echo_area(win, _("Follow menus: "));
-  win = active_window;
-  if (!answer) {
-    info_abort_key(win, 0, 0);
-    return;
-  }
+  std::optional<std::string> answer =
+      answer_or_abort(win, info_read_in_echo_area(win, _("Follow menus: ")));
+  if (!answer) return;
   canonicalize_whitespace(*answer);
   if (!answer->empty()) {
     std::unique_ptr<node> start = info_get_node(nullptr, nullptr, parse_node_default);
@@ -265,12 +272,9 @@ void info_goto_invocation_node(window *win, int, int) {
   std::string file = win->node ? node_main_file(win->node) : std::string();
   std::string guessed = program_name_from_file_name(file.c_str());
   std::string prompt = format_string(_("Find Invocation node of [%s]: "), guessed.c_str());
-  std::optional<std::string> answer = info_read_in_echo_area(win, prompt.c_str());
-  win = active_window;
-  if (!answer) {
-    info_abort_key(win, 0, 0);
-    return;
-  }
+  std::optional<std::string> answer =
+      answer_or_abort(win, info_read_in_echo_area(win, prompt.c_str()));
+  if (!answer) return;
   const std::string &program = answer->empty() ? guessed : *answer;
   std::unique_ptr<node> top = info_get_node(file.c_str(), nullptr, parse_node_default);
   if (!top) {
@@ -281,12 +285,9 @@ void info_goto_invocation_node(window *win, int, int) {
 }
 
 void info_man(window *win, int, int) {
-  std::optional<std::string> answer = info_read_in_echo_area(win, _("Get Manpage: "));
-  win = active_window;
-  if (!answer) {
-    info_abort_key(win, 0, 0);
-    return;
-  }
+  std::optional<std::string> answer =
+      answer_or_abort(win, info_read_in_echo_area(win, _("Get Manpage: ")));
+  if (!answer) return;
   canonicalize_whitespace(*answer);
   if (!answer->empty()) {
     std::string node_text = format_string("(%s)%s", "*manpages*", answer->c_str());
@@ -296,12 +297,9 @@ void info_man(window *win, int, int) {
 }
 
 void info_view_file(window *win, int, int) {
-  std::optional<std::string> answer = info_read_in_echo_area(win, _("Find file: "));
-  win = active_window;
-  if (!answer) {
-    info_abort_key(active_window, 1, 0);
-    return;
-  }
+  std::optional<std::string> answer =
+      answer_or_abort(win, info_read_in_echo_area(win, _("Find file: ")), 1);
+  if (!answer) return;
   if (!answer->empty()) {
     // The whole file as one node.
     std::unique_ptr<node> found = info_get_node(answer->c_str(), "*", parse_node_default);
