@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <fcntl.h>
 #include <poll.h>
 #include <libintl.h>
@@ -24,6 +25,7 @@
 
 #include "dirmaint/diag.h"
 #include "lib/gzip-members.h"
+#include "lib/program-search.h"
 
 #define _(s) gettext(s)
 
@@ -41,9 +43,8 @@ struct stream {
   const char *program = nullptr;
   // Bytes already read from a plain file (its signature block).
   std::string head;
-  // The compressed file itself, kept open for gzip data, which is inflated
-  // here while the decompressor starts; -1 otherwise.
-  int source_fd = -1;
+  // The text of gzip data inflated here; none where the decompressor runs.
+  std::optional<std::string> inflated;
   // Not found, and the create routine allows a new dir file.
   bool missing = false;
 };
@@ -120,6 +121,35 @@ void check_size(const std::string &name, size_t size) {
   if (size > 0xffffffffu) fatal(_("%s: file too large"), name.c_str());
 }
 
+// The text of the gzip file open on FD where it is whole members, each with a good check
+// and size, inflated here; none otherwise (the decompressor then reads the file). The file's
+// offset is left where it was.
+std::optional<std::string> inflate_whole_members(int fd) {
+  struct stat st;
+  // Larger data than the line model holds is left to the decompressor.
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 20 ||
+      static_cast<uint64_t>(st.st_size) > 0xffffffffu)
+    return std::nullopt;
+  std::string data(static_cast<size_t>(st.st_size), '\0');
+  for (size_t got = 0; got < data.size();) {
+    ssize_t k = pread(fd, data.data() + got, data.size() - got, static_cast<off_t>(got));
+    if (k < 0 && errno == EINTR) continue;
+    if (k <= 0) return std::nullopt;
+    got += static_cast<size_t>(k);
+  }
+  // The size the last member states, as room to reserve: only a hint, and never more than
+  // a text compressed sixty-four times would need.
+  const auto *end = reinterpret_cast<const unsigned char *>(data.data() + data.size());
+  uint32_t stated = static_cast<uint32_t>(end[-4]) | static_cast<uint32_t>(end[-3]) << 8 |
+                    static_cast<uint32_t>(end[-2]) << 16 | static_cast<uint32_t>(end[-1]) << 24;
+  std::string text;
+  text.reserve(std::min<size_t>(stated, data.size() * 64));
+  gzip_text_hooks hooks;
+  hooks.most = 0xffffffffu; // texts beyond the line model are left to the decompressor
+  if (!inflate_gzip_members(data, text, hooks)) return std::nullopt;
+  return text;
+}
+
 stream open_possibly_compressed_file(const char *name, create_routine create) {
   stream s;
   static const char *const suffixes[] = {".gz", ".xz", ".bz2", ".lz", ".lzma"};
@@ -157,16 +187,25 @@ stream open_possibly_compressed_file(const char *name, create_routine create) {
     return s;
   }
 
+  // Gzip data of whole members is inflated here, where the decompressor could be started:
+  // starting it would give the same text, and a program that cannot start gives its
+  // message as before.
+  if (std::strcmp(s.program, "gzip") == 0 && spawn_would_start(s.program)) {
+    s.inflated = inflate_whole_members(s.fd);
+    if (s.inflated) {
+      close_fd(s.fd);
+      s.fd = -1;
+      return s;
+    }
+  }
+
   // The decompressor reads the file from its start on its standard input.
   if (lseek(s.fd, 0, SEEK_SET) != 0) pfatal_with_name(s.opened_name.c_str());
   int p[2];
   if (pipe2(p, O_CLOEXEC) != 0) pfatal_with_name(s.opened_name.c_str());
   int rc = start_filter(s.program, "-cd", s.fd, p[1], &s.pid);
   close_fd(p[1]);
-  if (rc == 0 && std::strcmp(s.program, "gzip") == 0)
-    s.source_fd = s.fd;
-  else
-    close_fd(s.fd);
+  close_fd(s.fd);
   if (rc != 0) {
     errno = rc;
     std::string what = concat(s.program, " -cd < ", s.opened_name.c_str());
@@ -175,47 +214,6 @@ stream open_possibly_compressed_file(const char *name, create_routine create) {
   s.fd = p[0];
   s.pipe_flag = 1;
   return s;
-}
-
-// Where the dir or Info file is gzip data of whole members: its text, inflated
-// here. The decompressor already started on it is then not needed and ended.
-bool inflate_instead(stream &s, std::string &text) {
-  int fd = s.source_fd;
-  s.source_fd = -1;
-  struct stat st;
-  std::string data;
-  // Larger data than the line model holds is left to the decompressor.
-  bool whole = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 20 &&
-               static_cast<uint64_t>(st.st_size) <= 0xffffffffu;
-  if (whole) {
-    data.resize(static_cast<size_t>(st.st_size));
-    size_t got = 0;
-    while (whole && got < data.size()) {
-      ssize_t k = pread(fd, data.data() + got, data.size() - got, static_cast<off_t>(got));
-      if (k < 0 && errno == EINTR) continue;
-      whole = k > 0;
-      if (whole) got += static_cast<size_t>(k);
-    }
-  }
-  close_fd(fd);
-  if (whole) {
-    // The size the last member states, as room to reserve: only a hint, and never more
-    // than a text compressed sixty-four times would need.
-    const auto *end = reinterpret_cast<const unsigned char *>(data.data() + data.size());
-    uint32_t stated = static_cast<uint32_t>(end[-4]) | static_cast<uint32_t>(end[-3]) << 8 |
-                      static_cast<uint32_t>(end[-2]) << 16 | static_cast<uint32_t>(end[-1]) << 24;
-    text.reserve(std::min<size_t>(stated, data.size() * 64));
-  }
-  gzip_text_hooks hooks;
-  hooks.most = 0xffffffffu; // texts beyond the line model are left to the decompressor
-  if (!whole || !inflate_gzip_members(data, text, hooks)) {
-    text.clear();
-    return false;
-  }
-  close_fd(s.fd);
-  kill(s.pid, SIGKILL);
-  wait_for_child(s.pid);
-  return true;
 }
 
 } // namespace
@@ -285,7 +283,8 @@ file_text readfile(const char *name, create_routine create) {
     return result;
   }
   std::string &text = result.owned;
-  if (s.source_fd >= 0 && inflate_instead(s, text)) {
+  if (s.inflated) {
+    text = std::move(*s.inflated);
     result.opened_name = std::move(s.opened_name);
     result.compression_program = s.program;
     return result;
